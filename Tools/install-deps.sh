@@ -7,6 +7,7 @@ set -eu
 packages="
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
+  libzip-dev zlib1g-dev
   xvfb xauth
 "
 

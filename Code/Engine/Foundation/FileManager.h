@@ -66,6 +66,10 @@ public:
     virtual bool ClearReadOnly(const char* path) = 0;
     virtual String GetFullPath(const char* path) = 0;
     virtual uint64_t GetFileId(const char* path) = 0;
+    // Added after the fifteen original operations: the size of an open file
+    // as a 64-bit number (0 when it cannot be had). The pack reader checks a
+    // pack's file table against it before trusting any offset.
+    virtual uint64_t GetOpenFileSize(FileHandle handle) = 0;
 
     // The file manager's own trace, gated by its log flag, which nothing sets.
     void LogPrint(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -12,6 +12,8 @@
 #include "Foundation/Singleton.h"
 #include "Foundation/String.h"
 
+#include <cstdarg>
+
 namespace velmar
 {
 
@@ -25,6 +27,8 @@ public:
     ~LogFile();
 
     void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Print for callers that already hold the arguments as a va_list.
+    void PrintArgs(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     bool IsEnabled() const { return enabled; }
     const String& GetFileName() const { return fileName; }
@@ -37,5 +41,10 @@ private:
 // The trace channel: formats into 2048 bytes and prints only while the
 // process-wide debug-trace switch is on. Nothing turns it on.
 void LogDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Prints through the run log when one exists, else does nothing. For code
+// that may run before the log is created or after it is gone (the file
+// manager, the pack system, tests that build only part of the engine).
+void LogLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace velmar

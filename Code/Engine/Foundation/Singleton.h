@@ -15,17 +15,20 @@ template <typename T>
 class Singleton
 {
 public:
-    static T* GetInstance() { return instance; }
+    // The cast waits until the object is asked for: while the constructor of
+    // Singleton runs, the derived object does not exist yet, and casting down
+    // to it then is undefined (UBSan reports it for every polymorphic T).
+    static T* GetInstance() { return static_cast<T*>(instance); }
 
 protected:
-    Singleton() { instance = static_cast<T*>(this); }
+    Singleton() { instance = this; }
     ~Singleton() { instance = nullptr; }
 
     Singleton(const Singleton&) = delete;
     Singleton& operator=(const Singleton&) = delete;
 
 private:
-    static inline T* instance = nullptr;
+    static inline Singleton* instance = nullptr;
 };
 
 } // namespace velmar

@@ -12,8 +12,9 @@
 // WideString holds UCS-2 text for display (char16_t units); WideStringList is
 // the builder whose pieces are joined into one WideString. Widening 8-bit text
 // rejects the bytes 0x80 to 0x9F, and widening UTF-32 rejects code points
-// above 0xFFFF, by throwing the plain int 0: callers that show text must catch
-// it and substitute (see SafeLatinToWide in WideString.h).
+// above 0xFFFF, by throwing the plain int 0. Callers that widen text for
+// display use SafeLatinToWide (WideString.h), which puts '?' in place of a
+// rejected byte, so content in UTF-8 or Windows-1252 never ends the program.
 #pragma once
 
 #include <cstdint>

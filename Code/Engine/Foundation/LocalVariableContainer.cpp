@@ -1,0 +1,11 @@
+// LocalVariableContainer: see LocalVariableContainer.h.
+#include "Foundation/LocalVariableContainer.h"
+
+namespace velmar
+{
+
+LocalVariableContainer::LocalVariableContainer() = default;
+
+LocalVariableContainer::~LocalVariableContainer() = default;
+
+} // namespace velmar

@@ -1,0 +1,75 @@
+// NumericConversion: the engine's one definition of number conversions that
+// C leaves undefined or locale-dependent.
+//
+// Script values, settings and save games turn floats into integers and texts
+// into numbers all the time. A plain cast of NaN, of an infinity or of a value
+// beyond the target's range is undefined behaviour in C++, and atoi/atof
+// follow the process locale (a "," decimal point) and overflow without a
+// defined result. Every such conversion goes through these helpers instead,
+// so each input has exactly one result on every machine:
+//
+//   FloatToIntTruncate   toward zero; NaN -> 0; saturates at INT32_MIN/INT32_MAX.
+//   FloatToUintTruncate  toward zero through a 64-bit integer, keeping its low
+//                        32 bits (so -1.0 gives 0xFFFFFFFF); NaN -> 0 and the
+//                        64-bit step saturates at INT64_MIN/INT64_MAX.
+//   TextToInt            atoi's reading (C white space, optional sign, decimal
+//                        digits, stop at the first other character; no digits
+//                        -> 0), saturating at INT32_MIN/INT32_MAX.
+//   TextToDouble         atof's reading (strtod in the "C" locale: decimals,
+//                        exponents, hexadecimal, inf, nan), whatever the
+//                        process locale; an overflow gives +-HUGE_VAL.
+// A null text reads as 0.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace velmar
+{
+
+inline int32_t FloatToIntTruncate(double value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    // Both bounds are exact in a double, so the comparisons are exact too.
+    if (value >= 2147483647.0)
+    {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= -2147483648.0)
+    {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
+
+inline uint32_t FloatToUintTruncate(double value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    int64_t wide = 0;
+    // 2^63 is exact in a double; anything at or above it saturates.
+    if (value >= 9223372036854775808.0)
+    {
+        wide = std::numeric_limits<int64_t>::max();
+    }
+    else if (value <= -9223372036854775808.0)
+    {
+        wide = std::numeric_limits<int64_t>::min();
+    }
+    else
+    {
+        wide = static_cast<int64_t>(value);
+    }
+    return static_cast<uint32_t>(static_cast<uint64_t>(wide));
+}
+
+int32_t TextToInt(const char* text);
+double TextToDouble(const char* text);
+
+} // namespace velmar

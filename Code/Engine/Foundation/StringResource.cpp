@@ -1,0 +1,11 @@
+// StringResource: see StringResource.h.
+#include "Foundation/StringResource.h"
+
+namespace velmar
+{
+
+StringResource::StringResource() : Resource(ResourceType::StringResource) {}
+
+StringResource::~StringResource() = default;
+
+} // namespace velmar

@@ -1,0 +1,153 @@
+// Variable: the engine's one dynamic value, a named and typed resource.
+//
+// A variable holds one value of its kind (VariableType), either in its own
+// storage or in a native field of the engine that it is bound to. The engine's
+// settings are published to scripts as bound global variables, every script
+// function keeps its locals and parameters in variables, the script value
+// stack holds them, and a save game is a table of them.
+//
+// Setters name the kind to store and convert the value to it (see the table
+// in Variable.cpp); the kind written becomes the variable's kind. Typed
+// numeric setters call OnChanged afterwards, text setters do not (so a text
+// read from a file bypasses a console variable's range). A constant variable
+// ignores every setter entirely.
+//
+// Binding: Bind(kind, location) points the variable at a native field of that
+// kind (int32_t, uint32_t, float, bool or String) that must outlive it; null
+// means its own storage. A bound variable keeps the kind it was bound with:
+// a setter naming another kind stores the value converted to the bound kind,
+// because the native field cannot change type. Values are read and written by
+// the width of their kind: a bool as one byte, a uint as unsigned.
+//
+// Arrays: element i of an array is its own variable with index i and a
+// pointer to element 0, the head. Only the head owns the array of element
+// pointers (SetArray allocates it, the caller fills it with SetElement).
+//
+// Not copy-constructible (a handle belongs to one object); operator= copies a
+// value the way scripts do (see CopyFrom).
+#pragma once
+
+#include "Foundation/Resource.h"
+#include "Foundation/String.h"
+#include "Foundation/VariableType.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmar
+{
+
+class Variable : public Resource
+{
+public:
+    Variable();
+    ~Variable() override;
+
+    Variable& operator=(const Variable& source);
+
+    // Called after every typed numeric set; a plain variable does nothing.
+    virtual void OnChanged();
+    // The kind, the name and the value(s) on one line; see Variable.cpp.
+    virtual String Describe() const;
+
+    void SetInt(VariableType kind, int32_t value);
+    void SetUint(VariableType kind, uint32_t value);
+    void SetFloat(VariableType kind, float value);
+    void SetDouble(VariableType kind, double value);
+    // Numbers are read as atoi/atof read them, in the "C" locale.
+    void SetText(VariableType kind, const char* text);
+    void SetString(VariableType kind, const String& text);
+
+    // Sets the kind and the value location (null: own storage). The value is
+    // not touched, nothing is notified, and the constant flag is ignored.
+    void Bind(VariableType kind, void* location);
+    void Bind(int32_t* field) { Bind(VariableType::Int, field); }
+    void Bind(uint32_t* field) { Bind(VariableType::Uint, field); }
+    void Bind(float* field) { Bind(VariableType::Float, field); }
+    void Bind(bool* field) { Bind(VariableType::Bool, field); }
+    void Bind(String* field) { Bind(VariableType::String, field); }
+
+    // Unless constant: the source's value through the setter for the source's
+    // kind (int and bool through SetInt, uint SetUint, float SetFloat, string
+    // SetText), storing kind. An undefined source does nothing.
+    void Assign(VariableType kind, const Variable& source);
+    // Name, kind and constant flag; the source's own value is copied, a bound
+    // source's location is shared. Array membership is not copied.
+    void CopyFrom(const Variable& source);
+
+    // int, uint and bool "%d" (a uint prints as signed), float "%f", string
+    // its text, undefined "".
+    String ToString() const;
+    // A float truncated toward zero (saturating, NaN 0), a bool 0 or 1, int
+    // and uint their 32 bits; a string or undefined value gives 0.
+    int32_t GetNumber() const;
+    // The value converted as the setters would convert it to that kind.
+    uint32_t GetUint() const;
+    float GetFloat() const;
+    bool GetBool() const;
+    // The text of a string value, else "".
+    const char* GetText() const;
+
+    VariableType GetKind() const { return kind; }
+    bool IsBound() const { return location != nullptr; }
+    const void* GetLocation() const { return location; }
+
+    bool IsConstant() const { return (flags & ConstantFlag) != 0; }
+    void SetConstant(bool on) { flags = on ? (flags | ConstantFlag) : (flags & ~ConstantFlag); }
+
+    // Makes this element index of the array whose element 0 is head; when
+    // head is this variable, (re)allocates the element array of size entries,
+    // with this variable as element 0 and the others null until stored.
+    void SetArray(uint16_t size, Variable* head, uint16_t index);
+    // Head only; an index outside the array is ignored.
+    void SetElement(uint16_t index, Variable* element);
+    Variable* GetElement(uint16_t index) const;
+    bool IsArrayHead() const { return elements != nullptr; }
+    Variable* GetArrayHead() const { return arrayHead; }
+    uint16_t GetArraySize() const { return arraySize; }
+    uint16_t GetArrayIndex() const { return arrayIndex; }
+
+    // Describe() and "\r\n" to the run log.
+    void Log() const;
+
+protected:
+    // Raw access to the stored value by the width of the current kind; the
+    // caller has checked the kind.
+    int32_t ReadInt() const;
+    uint32_t ReadUint() const;
+    float ReadFloat() const;
+    bool ReadBool() const;
+    const String& ReadString() const;
+    void WriteInt(int32_t value);
+    void WriteUint(uint32_t value);
+    void WriteFloat(float value);
+    void WriteBool(bool value);
+    void WriteString(const char* text);
+
+    // printf into out, measured first: never cut, never a caller's format.
+    static void AppendFormatted(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The value as descriptions print it: strings in double quotes.
+    void AppendValue(std::string& out) const;
+
+private:
+    static constexpr uint8_t ConstantFlag = 1;
+
+    // The kind a setter stores: the bound kind for a bound variable.
+    VariableType StoreKind(VariableType requested) const { return location != nullptr ? kind : requested; }
+    void* Word() { return location != nullptr ? location : static_cast<void*>(&ownWord); }
+    const void* Word() const { return location != nullptr ? location : static_cast<const void*>(&ownWord); }
+    void FreeElements();
+
+    VariableType kind = VariableType::Undefined;
+    String ownText;
+    uint32_t ownWord = 0;
+    void* location = nullptr;
+    Variable* arrayHead = nullptr;
+    std::unique_ptr<Variable*[]> elements;
+    uint16_t arraySize = 0;
+    uint16_t arrayIndex = 0;
+    uint8_t flags = 0;
+};
+
+} // namespace velmar
