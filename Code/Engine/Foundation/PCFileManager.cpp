@@ -218,7 +218,7 @@ std::string PCFileManager::ResolvePath(const char* path)
     return out;
 }
 
-bool PCFileManager::IsPathAllowed(const char* path)
+bool PCFileManager::IsRelativeName(const char* path)
 {
     if (path == nullptr || path[0] == 0 || path[0] == '/' || path[0] == '\\')
         return false;
@@ -239,6 +239,13 @@ bool PCFileManager::IsPathAllowed(const char* path)
             return false;
         start = end + 1;
     }
+    return true;
+}
+
+bool PCFileManager::IsPathAllowed(const char* path)
+{
+    if (!IsRelativeName(path))
+        return false;
 
     // Symbolic links inside the folder may still lead out of it: the deepest
     // part of the path that exists must resolve inside the current folder.

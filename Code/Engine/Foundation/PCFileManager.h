@@ -91,6 +91,10 @@ public:
     // drive or stream colon or control character, whose deepest existing
     // part resolves (through symbolic links) inside the current folder.
     static bool IsPathAllowed(const char* path);
+    // The lexical half of IsPathAllowed, for names that are not yet paths on
+    // disk (zip entries, manifest lines): non-empty, relative, no drive, no
+    // control byte, no ".." component, '\\' read as '/'.
+    static bool IsRelativeName(const char* path);
 
     static uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 

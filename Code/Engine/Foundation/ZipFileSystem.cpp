@@ -375,26 +375,7 @@ ZipFileSystem::~ZipFileSystem()
 
 bool ZipFileSystem::IsSafeEntryName(const char* name)
 {
-    if (name == nullptr || name[0] == 0 || name[0] == '/' || name[0] == '\\')
-        return false;
-    for (const char* c = name; *c != 0; ++c)
-    {
-        unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte < 0x20 || byte == 0x7F || byte == ':')
-            return false;
-    }
-    std::string path = WithSlashes(name);
-    size_t start = 0;
-    while (start <= path.size())
-    {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (end - start == 2 && path.compare(start, 2, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    return PCFileManager::IsRelativeName(name);
 }
 
 int ZipFileSystem::GetEntryCount() const
