@@ -196,36 +196,9 @@ void Variable::SetUint(VariableType requested, uint32_t value)
 
 void Variable::SetFloat(VariableType requested, float value)
 {
-    if (IsConstant())
-    {
-        return;
-    }
-    kind = StoreKind(Normalised(requested));
-    switch (kind)
-    {
-    case VariableType::Int:
-        WriteInt(FloatToIntTruncate(value));
-        break;
-    case VariableType::Uint:
-        WriteUint(FloatToUintTruncate(value));
-        break;
-    case VariableType::Bool:
-        WriteBool(value != 0.0f);
-        break;
-    case VariableType::Float:
-        WriteFloat(value);
-        break;
-    case VariableType::String:
-    {
-        char text[NumberBufferSize];
-        std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-        WriteString(text);
-        break;
-    }
-    case VariableType::Undefined:
-        break;
-    }
-    OnChanged();
+    // A float widens to a double exactly, so every row of the setter table
+    // gives the same result through SetDouble.
+    SetDouble(requested, value);
 }
 
 void Variable::SetDouble(VariableType requested, double value)
