@@ -1,0 +1,321 @@
+// ZelScriptPreparedCode: resolving and checking byte code once, before it
+// runs. See ZelScriptPreparedCode.h.
+#include "Script/ZelScriptPreparedCode.h"
+
+#include "Foundation/ResourceManager.h"
+#include "Foundation/Variable.h"
+#include "Script/ZelScriptByteCode.h"
+#include "Script/ZelScriptFunction.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace velmar
+{
+
+namespace
+{
+
+// Walks the instructions of one function; the first error ends the walk.
+class Preparer
+{
+public:
+    Preparer(const ZelScriptFunction& source, std::vector<ZelScriptCell>& outCells, std::deque<String>& outTexts)
+        : function(source), cells(outCells), texts(outTexts), registry(ResourceManager::GetInstance()),
+          bytes(source.GetCode()), byteCount(static_cast<size_t>(source.GetCodeSize()))
+    {
+    }
+
+    bool Run(String& error);
+
+private:
+    bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    size_t ByteOf(size_t cell) const { return cell * static_cast<size_t>(ZelScriptOperandSize); }
+    bool NeedWord(const char* what);
+    bool Operand(uint32_t word, int operand);
+    bool IndexedOperands(uint32_t word, int base);
+    bool RawWord(ZelScriptRawWord raw);
+
+    const ZelScriptFunction& function;
+    std::vector<ZelScriptCell>& cells;
+    std::deque<String>& texts;
+    ResourceManager* registry;
+    const uint8_t* bytes;
+    size_t byteCount;
+    size_t wordCount = 0;
+    size_t position = 0;
+    size_t instructionStart = 0;
+    std::vector<uint8_t> isInstructionStart;
+    // (cell of the branch word, cell it lands on)
+    std::vector<std::pair<size_t, int64_t>> branches;
+    char message[256] = {};
+};
+
+bool Preparer::Fail(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    return false;
+}
+
+bool Preparer::NeedWord(const char* what)
+{
+    if (position >= wordCount)
+    {
+        return Fail("the %s of the instruction at byte %d lies past the end of the code", what,
+                    static_cast<int>(ByteOf(instructionStart)));
+    }
+    return true;
+}
+
+bool Preparer::Operand(uint32_t word, int operand)
+{
+    const ZelScriptOperandMode mode = GetZelScriptOperandMode(word, operand);
+    if (mode == ZelScriptOperandMode::Result)
+    {
+        return true;
+    }
+    if (!NeedWord("operand"))
+    {
+        return false;
+    }
+    ZelScriptCell& cell = cells[position];
+    const int32_t value = cell.value;
+    switch (mode)
+    {
+    case ZelScriptOperandMode::Local:
+        if (value < 0 || value >= function.GetLocalCount())
+        {
+            return Fail("local slot %d at byte %d is not one of the function's %d locals", static_cast<int>(value),
+                        static_cast<int>(ByteOf(position)), static_cast<int>(function.GetLocalCount()));
+        }
+        break;
+    case ZelScriptOperandMode::Global:
+    {
+        Variable* variable = registry != nullptr ? registry->Get<Variable>(value, ResourceType::Variable) : nullptr;
+        if (variable == nullptr)
+        {
+            return Fail("the operand at byte %d names no variable (handle %d)", static_cast<int>(ByteOf(position)),
+                        static_cast<int>(value));
+        }
+        cell.variable = variable;
+        break;
+    }
+    case ZelScriptOperandMode::Argument:
+        // Parameter k of n is at k - (n - 1): from -(n - 1) to 0.
+        if (value > 0 || value < 1 - function.GetParameterCount())
+        {
+            return Fail("argument offset %d at byte %d is not one of the function's %d parameters",
+                        static_cast<int>(value), static_cast<int>(ByteOf(position)),
+                        static_cast<int>(function.GetParameterCount()));
+        }
+        break;
+    case ZelScriptOperandMode::Result:
+        break;
+    }
+    ++position;
+    return true;
+}
+
+bool Preparer::IndexedOperands(uint32_t word, int base)
+{
+    if (!Operand(word, base))
+    {
+        return false;
+    }
+    // A base in mode 3 is the operand itself: no index word follows it.
+    if (GetZelScriptOperandMode(word, base) == ZelScriptOperandMode::Result)
+    {
+        return true;
+    }
+    if (GetZelScriptOperandMode(word, base + 1) == ZelScriptOperandMode::Local)
+    {
+        if (!NeedWord("index"))
+        {
+            return false;
+        }
+        if (cells[position].value == ZelScriptNoIndexWord)
+        {
+            ++position;
+            return true;
+        }
+    }
+    return Operand(word, base + 1);
+}
+
+bool Preparer::RawWord(ZelScriptRawWord raw)
+{
+    switch (raw)
+    {
+    case ZelScriptRawWord::None:
+        return true;
+    case ZelScriptRawWord::Int:
+    case ZelScriptRawWord::Float:
+    case ZelScriptRawWord::Count:
+        if (!NeedWord("raw word"))
+        {
+            return false;
+        }
+        ++position;
+        return true;
+    case ZelScriptRawWord::Function:
+    {
+        if (!NeedWord("callee"))
+        {
+            return false;
+        }
+        ZelScriptCell& cell = cells[position];
+        const int32_t handle = cell.value;
+        ZelScriptFunction* callee =
+            registry != nullptr ? registry->Get<ZelScriptFunction>(handle, ResourceType::ZelScriptFunction) : nullptr;
+        if (callee == nullptr)
+        {
+            return Fail("the Call at byte %d names no function (handle %d)", static_cast<int>(ByteOf(instructionStart)),
+                        static_cast<int>(handle));
+        }
+        cell.function = callee;
+        ++position;
+        return true;
+    }
+    case ZelScriptRawWord::Offset:
+    {
+        if (!NeedWord("branch offset"))
+        {
+            return false;
+        }
+        ZelScriptCell& cell = cells[position];
+        const int32_t offset = cell.value;
+        if (offset % ZelScriptOperandSize != 0)
+        {
+            return Fail("the branch at byte %d jumps %d bytes, not a whole number of words",
+                        static_cast<int>(ByteOf(instructionStart)), static_cast<int>(offset));
+        }
+        ++position;
+        const int32_t distance = offset / ZelScriptOperandSize;
+        cell.value = distance;
+        branches.emplace_back(instructionStart, static_cast<int64_t>(position) + distance);
+        return true;
+    }
+    case ZelScriptRawWord::Text:
+    {
+        if (!NeedWord("text"))
+        {
+            return false;
+        }
+        const size_t start = ByteOf(position);
+        const void* end = std::memchr(bytes + start, 0, byteCount - start);
+        if (end == nullptr)
+        {
+            return Fail("the text at byte %d has no end inside the code", static_cast<int>(start));
+        }
+        const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(end) - (bytes + start));
+        const size_t words = static_cast<size_t>(ZelScriptInlineTextSize(static_cast<int32_t>(length))) /
+                             static_cast<size_t>(ZelScriptOperandSize);
+        if (position + words > wordCount)
+        {
+            return Fail("the text at byte %d runs past the end of the code", static_cast<int>(start));
+        }
+        texts.emplace_back();
+        texts.back().Assign(reinterpret_cast<const char*>(bytes + start), static_cast<uint32_t>(length));
+        cells[position].text = &texts.back();
+        position += words;
+        return true;
+    }
+    }
+    return true;
+}
+
+bool Preparer::Run(String& error)
+{
+    if (byteCount % static_cast<size_t>(ZelScriptOperandSize) != 0)
+    {
+        Fail("the code size %d is not a whole number of words", static_cast<int>(byteCount));
+        error = message;
+        return false;
+    }
+    wordCount = byteCount / static_cast<size_t>(ZelScriptOperandSize);
+    cells.assign(wordCount + 1, ZelScriptCell{});
+    for (size_t i = 0; i < wordCount; ++i)
+    {
+        // Little-endian words, whatever the host's byte order.
+        const uint8_t* b = bytes + ByteOf(i);
+        std::memset(&cells[i], 0, sizeof(ZelScriptCell));
+        cells[i].word = static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+                        (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    }
+    std::memset(&cells[wordCount], 0, sizeof(ZelScriptCell));
+    cells[wordCount].word = ZelScriptPreparedCode::EndWord;
+    isInstructionStart.assign(wordCount + 1, 0);
+    isInstructionStart[wordCount] = 1;
+
+    bool ok = true;
+    while (ok && position < wordCount)
+    {
+        instructionStart = position;
+        isInstructionStart[position] = 1;
+        const uint32_t word = cells[position].word;
+        const uint32_t number = word & 0xFFFFu;
+        if (number >= ZelScriptOpcodeCount)
+        {
+            ok = Fail("unknown opcode %u at byte %d", static_cast<unsigned>(number),
+                      static_cast<int>(ByteOf(position)));
+            break;
+        }
+        ++position;
+        const ZelScriptOpcodeInfo& info = ZelScriptOpcodeInfos[number];
+        if (info.layout == ZelScriptOperandLayout::Indexed)
+        {
+            ok = IndexedOperands(word, 1) && IndexedOperands(word, 3);
+        }
+        else
+        {
+            for (int operand = 1; ok && operand <= info.operandCount; ++operand)
+            {
+                ok = Operand(word, operand);
+            }
+        }
+        ok = ok && RawWord(info.raw);
+    }
+    for (size_t i = 0; ok && i < branches.size(); ++i)
+    {
+        const int64_t target = branches[i].second;
+        if (target < 0 || target > static_cast<int64_t>(wordCount) ||
+            isInstructionStart[static_cast<size_t>(target)] == 0)
+        {
+            ok = Fail("the branch at byte %d lands at byte %lld, not on an instruction",
+                      static_cast<int>(ByteOf(branches[i].first)),
+                      static_cast<long long>(target) * ZelScriptOperandSize);
+        }
+    }
+    if (!ok)
+    {
+        error = message;
+    }
+    return ok;
+}
+
+} // namespace
+
+bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& error)
+{
+    Clear();
+    Preparer preparer(function, cells, texts);
+    if (!preparer.Run(error))
+    {
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+void ZelScriptPreparedCode::Clear()
+{
+    cells.clear();
+    texts.clear();
+}
+
+} // namespace velmar

@@ -1,0 +1,1252 @@
+// ZelScriptProcessor: the slice, calls and returns, halting, and the
+// instruction loop. See ZelScriptProcessor.h.
+//
+// Value rules of the instructions (d operand 1, a operand 2, b operand 3):
+//   F(x)  float value: a float as is; int, uint and bool by their value
+//   I(x)  int value: a float truncated toward zero (NaN 0, saturating);
+//         int, uint, bool by their value
+//   T(x)  truth: a non-zero int, uint, bool or float (NaN is true); a string
+//         or undefined value is false
+//   store int v / store float v: SetInt / SetFloat with d's own kind, so the
+//         value is converted to d's kind; a constant d keeps its value
+// The arithmetic opcodes take the int form when d is of the int kind and the
+// float form (which gives d the float kind) otherwise. Int arithmetic wraps
+// in 32 bits; an int division or modulo by zero, or of INT_MIN by -1, halts.
+// Comparisons widen both floats to double and add or subtract 1e-6 there.
+//
+// The loop keeps the code position, the frame and its slot base in locals
+// and writes the position back into the frame only when it leaves the loop
+// (a call, a return, a yield, a stop or a halt), so the frame's codeOffset is
+// exact whenever anything else can look at it.
+#include "Script/ZelScriptProcessor.h"
+
+#include "Foundation/LogFile.h"
+#include "Foundation/VariableContainer.h"
+#include "Foundation/ZelScriptProcessorException.h"
+#include "Script/ZelScriptFunction.h"
+#include "Script/ZelScriptFunctionContainer.h"
+#include "Script/ZelScriptNative.h"
+#include "Script/ZelScriptProcessorContainer.h"
+#include "Script/ZelScriptStackSlot.h"
+#include "Script/ZelScriptSystem.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace velmar
+{
+
+namespace
+{
+
+constexpr double Epsilon = 1e-6;
+constexpr uint32_t MaxVariableArraySize = 0xFFFFu;
+
+bool IsNumericKind(VariableType kind)
+{
+    return kind == VariableType::Int || kind == VariableType::Uint || kind == VariableType::Bool ||
+           kind == VariableType::Float;
+}
+
+int32_t WrapAdd(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t WrapSub(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+int32_t WrapMul(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+bool LogIsOn()
+{
+    const LogFile* log = LogFile::GetInstance();
+    return log != nullptr && log->IsEnabled();
+}
+
+} // namespace
+
+ZelScriptProcessor::ZelScriptProcessor() : Resource(ResourceType::ZelScriptProcessor)
+{
+    if (VariableContainer* globals = VariableContainer::GetInstance())
+    {
+        thisVariable = globals->Get("this");
+        frameCountVariable = globals->Get("frameCount");
+        timeVariable = globals->Get("time");
+        timeStepVariable = globals->Get("timeStep");
+    }
+    returnValue.SetInt(VariableType::Int, 0);
+}
+
+ZelScriptProcessor::~ZelScriptProcessor()
+{
+    for (ZelScriptStackSlot* slot : valueStack)
+    {
+        delete slot;
+    }
+    valueStack.clear();
+    frames.clear();
+    arguments.clear();
+}
+
+// ---- values -------------------------------------------------------------------
+
+bool ZelScriptProcessor::GetTruthValue(const Variable& value)
+{
+    return IsNumericKind(value.GetKind()) && value.GetBool();
+}
+
+void ZelScriptProcessor::SetComparisonResult(float difference)
+{
+    // Nothing is traced here: the trace sink of the original design threw
+    // the line away, and formatting it would cost every comparison.
+    comparison = difference < 0.0f ? -1 : (difference > 0.0f ? 1 : 0);
+}
+
+// ---- the slice ------------------------------------------------------------------
+
+void ZelScriptProcessor::Update(const ResourceManagerType* owner, float timeStep)
+{
+    if (halted || stopped || currentFunction == nullptr)
+    {
+        return;
+    }
+    // A native of this processor that updates it again is ignored: the
+    // slice it would start is the one already running.
+    if (IsBusy() || currentFunction->IsNative())
+    {
+        return;
+    }
+    if (timeStepVariable != nullptr)
+    {
+        timeStepVariable->SetFloat(VariableType::Float, timeStep);
+    }
+    if (waitFrames > 0)
+    {
+        --waitFrames;
+    }
+    if (waitSeconds > 0.0f)
+    {
+        waitSeconds -= timeStep;
+    }
+    if (waitFrames > 0 || waitSeconds > 0.0f)
+    {
+        ++frameCounter;
+        totalTime += timeStep;
+        return;
+    }
+    if (owner != nullptr && thisVariable != nullptr)
+    {
+        thisVariable->SetInt(VariableType::Int, owner->GetHandle());
+    }
+    if (frameCountVariable != nullptr)
+    {
+        frameCountVariable->SetInt(VariableType::Int, frameCounter);
+    }
+    if (timeVariable != nullptr)
+    {
+        timeVariable->SetFloat(VariableType::Float, totalTime);
+    }
+    yielded = false;
+
+    ++runDepth;
+    Interpret<false>(0);
+    --runDepth;
+
+    ++frameCounter;
+    totalTime += timeStep;
+    FinishReleaseIfIdle();
+}
+
+// ---- calls ----------------------------------------------------------------------
+
+void ZelScriptProcessor::Call(ZelScriptFunction* function)
+{
+    if (function == nullptr)
+    {
+        Halt("Call of a function that does not exist");
+        return;
+    }
+    if (resetPending)
+    {
+        // A native of this processor reset it: the call waits for the native
+        // to return, so the native's own frame is not popped on top of it.
+        callPending = true;
+        pendingFunction = function;
+        return;
+    }
+    if (!function->IsNative() && !function->IsPrepared())
+    {
+        String error;
+        if (!function->Prepare(error))
+        {
+            Halt("Function %s cannot run, %s", function->GetName().GetText(), error.GetText());
+            return;
+        }
+    }
+    const int32_t parameters = function->GetParameterCount();
+    if (parameters > GetArgumentCount())
+    {
+        Halt("Function %s takes %d arguments but the argument stack holds %d", function->GetName().GetText(),
+             static_cast<int>(parameters), static_cast<int>(GetArgumentCount()));
+        return;
+    }
+    if (frameIndex + 1 >= MaxCallDepth)
+    {
+        Halt("Call of %s is deeper than %d calls", function->GetName().GetText(), static_cast<int>(MaxCallDepth));
+        return;
+    }
+    if (static_cast<int64_t>(stackTop) + 1 + function->GetLocalCount() > MaxStackSlots)
+    {
+        Halt("Call of %s needs more than %d value-stack slots", function->GetName().GetText(),
+             static_cast<int>(MaxStackSlots));
+        return;
+    }
+
+    stopped = false;
+    EnterFrame(function);
+    if (frameIndex == 0)
+    {
+        comparison = 0;
+    }
+    if (function->IsNative())
+    {
+        RunNative(function);
+        return;
+    }
+    codeBase = function->GetPreparedCode().GetCells();
+    codePointer = codeBase;
+}
+
+void ZelScriptProcessor::CallByName(const String& functionName)
+{
+    ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
+    ZelScriptFunction* function = functions != nullptr ? functions->Find(functionName) : nullptr;
+    if (function == nullptr)
+    {
+        Halt("Function %s does not exist", functionName.GetText());
+        return;
+    }
+    Call(function);
+}
+
+void ZelScriptProcessor::EnterFrame(ZelScriptFunction* function)
+{
+    ++frameIndex;
+    if (static_cast<size_t>(frameIndex) == frames.size())
+    {
+        frames.push_back(std::make_unique<ZelScriptCallFrame>());
+    }
+    ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)].get();
+    frame->function = function;
+    frame->argumentBase = GetArgumentCount() - 1;
+    frame->localBase = stackTop;
+    frame->codeOffset = 0;
+
+    // A pooled result looks exactly like a fresh one: own storage, the
+    // result kind, a zero value.
+    Variable& result = frame->result;
+    const VariableType kind = function->GetResultKind();
+    switch (kind)
+    {
+    case VariableType::Int:
+    case VariableType::Uint:
+    case VariableType::Bool:
+    case VariableType::Float:
+        result.Bind(kind, nullptr);
+        result.SetInt(kind, 0);
+        break;
+    case VariableType::String:
+        result.Bind(kind, nullptr);
+        result.SetText(kind, "");
+        break;
+    default:
+        // No result (or a kind that is none of ours): an int 0.
+        result.Bind(VariableType::Int, nullptr);
+        result.SetInt(VariableType::Int, 0);
+        break;
+    }
+
+    const std::vector<VariableType>& kinds = function->GetLocalKinds();
+    const std::vector<int32_t>& sizes = function->GetLocalSizes();
+    const size_t count = kinds.size();
+    if (valueStack.capacity() < static_cast<size_t>(stackTop + 1) + count)
+    {
+        valueStack.reserve(static_cast<size_t>(stackTop + 1) + count);
+    }
+    size_t i = 0;
+    while (i < count)
+    {
+        const int32_t size = sizes[i];
+        if (size <= 0)
+        {
+            PushSlot(kinds[i], 0, 0);
+            ++i;
+            continue;
+        }
+        // An array run: this slot and the next size - 1 share its size and
+        // the stack index of its first slot.
+        const uint32_t base = static_cast<uint32_t>(stackTop + 1);
+        for (int32_t j = 0; j < size && i < count; ++j, ++i)
+        {
+            PushSlot(kinds[i], static_cast<uint32_t>(size), base);
+        }
+    }
+
+    currentFrame = frame;
+    currentFunction = function;
+}
+
+void ZelScriptProcessor::PushLocal(VariableType kind, int32_t arraySize)
+{
+    if (static_cast<int64_t>(stackTop) + 1 >= MaxStackSlots)
+    {
+        Halt("The value stack is full (%d slots)", static_cast<int>(MaxStackSlots));
+        return;
+    }
+    PushSlot(kind, arraySize > 0 ? static_cast<uint32_t>(arraySize) : 0, static_cast<uint32_t>(stackTop + 1));
+}
+
+void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase)
+{
+    ++stackTop;
+    const size_t index = static_cast<size_t>(stackTop);
+    if (index == valueStack.size())
+    {
+        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(index)));
+    }
+    ZelScriptStackSlot* slot = valueStack[index];
+    const String& slotName = slot->GetName();
+    if (slotName.Length() != 1 || slotName[0] != '.')
+    {
+        slot->SetName(".");
+    }
+    if (slot->IsConstant())
+    {
+        slot->SetConstant(false);
+    }
+    // Own storage of the kind; the value the previous occupant left stays.
+    slot->Bind(kind, nullptr);
+    if (slot->GetSlotArraySize() != arraySize || slot->GetSlotArrayBase() != arrayBase)
+    {
+        slot->SetSlotArray(arraySize, arrayBase);
+    }
+    const uint16_t shownSize = static_cast<uint16_t>(arraySize < MaxVariableArraySize ? arraySize : MaxVariableArraySize);
+    if (slot->GetArraySize() != shownSize || slot->IsArrayHead())
+    {
+        slot->SetArray(shownSize, nullptr, 0);
+    }
+}
+
+bool ZelScriptProcessor::RunNative(ZelScriptFunction* function)
+{
+    ++nativeDepth;
+    // Whatever a native throws ends the script, never the program.
+    CallNativeGuarded(*this, function->GetNativeHandler());
+    --nativeDepth;
+    if (resetPending && nativeDepth == 0)
+    {
+        keepFrame = false;
+        ApplyPendingReplacement();
+    }
+    else
+    {
+        if (!keepFrame)
+        {
+            Return();
+        }
+        keepFrame = false;
+    }
+    return FinishReleaseIfIdle();
+}
+
+void ZelScriptProcessor::Return()
+{
+    if (frameIndex < 0)
+    {
+        return;
+    }
+    ZelScriptCallFrame* frame = currentFrame;
+    ZelScriptFunction* function = frame->function;
+    // The locals this frame pushed are given back (the slots stay for reuse).
+    stackTop = frame->localBase;
+    if (function->HasResult())
+    {
+        returnValue.CopyFrom(frame->result);
+    }
+    --frameIndex;
+    if (frameIndex >= 0)
+    {
+        currentFrame = frames[static_cast<size_t>(frameIndex)].get();
+        currentFunction = currentFrame->function;
+        codeBase = currentFunction->IsNative() ? nullptr : currentFunction->GetPreparedCode().GetCells();
+        codePointer = codeBase != nullptr ? codeBase + currentFrame->codeOffset / ZelScriptOperandSize : nullptr;
+    }
+    else
+    {
+        currentFrame = nullptr;
+        currentFunction = nullptr;
+        codeBase = nullptr;
+        codePointer = nullptr;
+        stopped = true;
+    }
+}
+
+void ZelScriptProcessor::ReplaceFrame(ZelScriptFunction* function)
+{
+    Return();
+    keepFrame = true;
+    Call(function);
+}
+
+void ZelScriptProcessor::ReplaceFrame(const String& functionName)
+{
+    ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
+    ZelScriptFunction* function = functions != nullptr ? functions->Find(functionName) : nullptr;
+    if (function == nullptr)
+    {
+        Halt("Function %s does not exist", functionName.GetText());
+        return;
+    }
+    ReplaceFrame(function);
+}
+
+void ZelScriptProcessor::Reset()
+{
+    if (nativeDepth > 0)
+    {
+        resetPending = true;
+        callPending = false;
+        pendingFunction = nullptr;
+        return;
+    }
+    ResetNow();
+}
+
+void ZelScriptProcessor::ResetNow()
+{
+    frameIndex = -1;
+    currentFrame = nullptr;
+    currentFunction = nullptr;
+    codeBase = nullptr;
+    codePointer = nullptr;
+    // The slots of the dropped frames are given back, and the argument stack
+    // no longer refers to Variables that may not outlive it.
+    stackTop = -1;
+    arguments.clear();
+}
+
+void ZelScriptProcessor::ApplyPendingReplacement()
+{
+    resetPending = false;
+    ResetNow();
+    if (callPending)
+    {
+        callPending = false;
+        ZelScriptFunction* function = pendingFunction;
+        pendingFunction = nullptr;
+        Call(function);
+    }
+    // The new function starts with the next update, as it does for any
+    // other processor that a native resets; two scripts that switch each
+    // other back and forth cannot then lock up a frame.
+    yielded = true;
+}
+
+void ZelScriptProcessor::DeferRelease()
+{
+    releasePending = true;
+    // The owner is gone: nothing more of the script runs.
+    stopped = true;
+}
+
+bool ZelScriptProcessor::FinishReleaseIfIdle()
+{
+    if (!releasePending || IsBusy())
+    {
+        return false;
+    }
+    ZelScriptProcessorContainer* container = ZelScriptProcessorContainer::GetInstance();
+    if (container == nullptr)
+    {
+        return false;
+    }
+    container->CompleteRelease(this);
+    return true;
+}
+
+// ---- stop and halt ---------------------------------------------------------------
+
+void ZelScriptProcessor::Stop()
+{
+    stopped = true;
+    LogLine("**** ZelScriptProcessor %s stopped ****\r\n", GetName().GetText());
+}
+
+void ZelScriptProcessor::Halt(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    HaltArgs(format, args);
+    va_end(args);
+}
+
+void ZelScriptProcessor::HaltArgs(const char* format, va_list args)
+{
+    if (halted)
+    {
+        return;
+    }
+    halted = true;
+    stopped = true;
+    if (ZelScriptSystem* system = ZelScriptSystem::GetInstance())
+    {
+        system->SetError(true);
+    }
+    if (!LogIsOn())
+    {
+        return;
+    }
+    char message[MessageBufferSize];
+    std::vsnprintf(message, sizeof(message), format, args);
+    if (frameIndex < 0 || currentFunction == nullptr)
+    {
+        LogLine("Error: ZelScriptProcessor %s halted, %s\r\n", GetName().GetText(), message);
+        return;
+    }
+    LogLine("Error: ZelScriptProcessor %s halted in function %s, %s\r\n", GetName().GetText(),
+            currentFunction->GetName().GetText(), message);
+    if (frameIndex + 1 <= TraceFrameLimit)
+    {
+        for (int32_t i = frameIndex; i >= 0; --i)
+        {
+            LogLine("Error:      %s()\r\n", frames[static_cast<size_t>(i)]->function->GetName().GetText());
+        }
+    }
+}
+
+Variable* ZelScriptProcessor::Fault(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    HaltArgs(format, args);
+    va_end(args);
+    return &scratch;
+}
+
+Variable* ZelScriptProcessor::ArgumentFault(int32_t index)
+{
+    return Fault("Argument %d is outside the argument stack of %d entries", static_cast<int>(index),
+                 static_cast<int>(GetArgumentCount()));
+}
+
+// ---- operands -----------------------------------------------------------------------
+
+ZelScriptStackSlot* const* ZelScriptProcessor::GetFrameSlots(const ZelScriptCallFrame* frame) const
+{
+    return valueStack.data() + (frame->localBase + 1);
+}
+
+inline Variable* ZelScriptProcessor::DecodeAt(uint32_t word, int operand, const ZelScriptCell*& pc,
+                                              ZelScriptCallFrame* frame, ZelScriptStackSlot* const* slots)
+{
+    switch (GetZelScriptOperandMode(word, operand))
+    {
+    case ZelScriptOperandMode::Local:
+    {
+        // Checked against the function's locals when the code was prepared.
+        Variable* value = slots[pc->value];
+        ++pc;
+        return value;
+    }
+    case ZelScriptOperandMode::Global:
+    {
+        Variable* value = pc->variable;
+        ++pc;
+        return value;
+    }
+    case ZelScriptOperandMode::Argument:
+    {
+        // The argument stack can shrink under a frame (Pop), so this one is
+        // checked each time.
+        const int32_t index = frame->argumentBase + pc->value;
+        ++pc;
+        if (static_cast<uint32_t>(index) >= arguments.size())
+        {
+            return ArgumentFault(index);
+        }
+        return arguments[static_cast<size_t>(index)];
+    }
+    case ZelScriptOperandMode::Result:
+        break;
+    }
+    return operand == 1 ? &frame->result : &returnValue;
+}
+
+Variable* ZelScriptProcessor::DecodeIndexedAt(uint32_t word, int operand, const ZelScriptCell*& pc,
+                                              ZelScriptCallFrame* frame, ZelScriptStackSlot* const* slots)
+{
+    const ZelScriptOperandMode baseMode = GetZelScriptOperandMode(word, operand);
+    if (baseMode == ZelScriptOperandMode::Result)
+    {
+        return operand == 1 ? &frame->result : &returnValue;
+    }
+    int32_t baseSlot = -1;
+    if (baseMode == ZelScriptOperandMode::Local)
+    {
+        baseSlot = frame->localBase + 1 + pc->value;
+    }
+    // Decoding goes on after a fault, so that the words that follow are
+    // still read as what they are.
+    Variable* base = DecodeAt(word, operand, pc, frame, slots);
+    if (GetZelScriptOperandMode(word, operand + 1) == ZelScriptOperandMode::Local &&
+        pc->value == ZelScriptNoIndexWord)
+    {
+        ++pc;
+        return base;
+    }
+    // A float subscript counts by its value truncated, not by its bits.
+    const int32_t index = GetIntValue(*DecodeAt(word, operand + 1, pc, frame, slots));
+
+    if (baseSlot >= 0)
+    {
+        // A local array: consecutive slots from the base on, inside its run.
+        const ZelScriptStackSlot* slot = valueStack[static_cast<size_t>(baseSlot)];
+        const uint32_t size = slot->GetSlotArraySize();
+        const int64_t reach = size == 0 ? 1
+                                        : static_cast<int64_t>(slot->GetSlotArrayBase()) + size -
+                                              static_cast<int64_t>(baseSlot);
+        if (index < 0 || index >= reach)
+        {
+            return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
+                         static_cast<int>(size == 0 ? 1 : size));
+        }
+        return valueStack[static_cast<size_t>(baseSlot + index)];
+    }
+    Variable* element = GetArrayElement(*base, index);
+    if (element == nullptr)
+    {
+        return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
+                     static_cast<int>(GetArrayLength(*base)));
+    }
+    return element;
+}
+
+Variable* ZelScriptProcessor::DecodeOperand(int operand)
+{
+    if (currentFrame == nullptr || codePointer == nullptr)
+    {
+        return Fault("No compiled function is running");
+    }
+    const ZelScriptCell* pc = codePointer;
+    Variable* value = DecodeAt(instruction, operand, pc, currentFrame, GetFrameSlots(currentFrame));
+    codePointer = pc;
+    currentFrame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+    return value;
+}
+
+Variable* ZelScriptProcessor::DecodeIndexedOperand(int operand)
+{
+    if (currentFrame == nullptr || codePointer == nullptr)
+    {
+        return Fault("No compiled function is running");
+    }
+    const ZelScriptCell* pc = codePointer;
+    Variable* value = DecodeIndexedAt(instruction, operand, pc, currentFrame, GetFrameSlots(currentFrame));
+    codePointer = pc;
+    currentFrame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+    return value;
+}
+
+void ZelScriptProcessor::GetBinaryOperands(Variable*& destination, float& first, Variable*& second)
+{
+    destination = GetOperand1();
+    first = GetFloatValue(*GetOperand2());
+    second = GetOperand3();
+}
+
+// ---- the instruction loop ------------------------------------------------------------
+
+bool ZelScriptProcessor::FetchInstruction()
+{
+    if (currentFrame == nullptr || codeBase == nullptr || codePointer == nullptr)
+    {
+        return false;
+    }
+    instruction = codePointer->word;
+    ++codePointer;
+    currentFrame->codeOffset = static_cast<int32_t>(codePointer - codeBase) * ZelScriptOperandSize;
+    return true;
+}
+
+void ZelScriptProcessor::ExecuteInstruction()
+{
+    if (currentFrame == nullptr || codeBase == nullptr)
+    {
+        Halt("No compiled function is running");
+        return;
+    }
+    ++runDepth;
+    Interpret<true>(instruction);
+    --runDepth;
+    FinishReleaseIfIdle();
+}
+
+template <bool Single>
+void ZelScriptProcessor::Interpret(uint32_t firstInstruction)
+{
+    const ZelScriptCell* pc = codePointer;
+    ZelScriptCallFrame* frame = currentFrame;
+    ZelScriptStackSlot* const* slots = GetFrameSlots(frame);
+
+#define ZS_OPERAND(n) DecodeAt(word, n, pc, frame, slots)
+// After anything that can change frames: either leave (the state is already
+// consistent) or pick up the frame that is current now.
+#define ZS_RESUME()                                                                                                    \
+    if (Single || stopped || yielded || currentFrame == nullptr)                                                       \
+    {                                                                                                                  \
+        return;                                                                                                        \
+    }                                                                                                                  \
+    pc = codePointer;                                                                                                  \
+    frame = currentFrame;                                                                                              \
+    slots = GetFrameSlots(frame);                                                                                      \
+    continue
+
+    for (;;)
+    {
+        uint32_t word;
+        if constexpr (Single)
+        {
+            word = firstInstruction;
+        }
+        else
+        {
+            word = pc->word;
+            ++pc;
+        }
+
+        switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
+        {
+        case ZelScriptOpcodeId::Push:
+        {
+            Variable* a = ZS_OPERAND(1);
+            if (GetArgumentCount() >= MaxStackSlots)
+            {
+                Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
+                break;
+            }
+            arguments.push_back(a);
+            break;
+        }
+        case ZelScriptOpcodeId::Pop:
+        {
+            const int32_t count = pc->value;
+            ++pc;
+            const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;
+            arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);
+            break;
+        }
+        case ZelScriptOpcodeId::Assign:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            d->Assign(d->GetKind(), *a);
+            break;
+        }
+        case ZelScriptOpcodeId::AssignInt:
+        {
+            Variable* d = ZS_OPERAND(1);
+            const int32_t value = pc->value;
+            ++pc;
+            d->SetInt(d->GetKind(), value);
+            break;
+        }
+        case ZelScriptOpcodeId::AssignFloat:
+        {
+            Variable* d = ZS_OPERAND(1);
+            const float value = pc->number;
+            ++pc;
+            d->SetFloat(d->GetKind(), value);
+            break;
+        }
+        case ZelScriptOpcodeId::AssignString:
+        {
+            Variable* d = ZS_OPERAND(1);
+            const String* text = pc->text;
+            pc += static_cast<size_t>(ZelScriptInlineTextSize(static_cast<int32_t>(text->Length()))) /
+                  static_cast<size_t>(ZelScriptOperandSize);
+            d->SetText(d->GetKind(), text->GetText());
+            break;
+        }
+        case ZelScriptOpcodeId::AssignComparison:
+        {
+            Variable* d = ZS_OPERAND(1);
+            d->SetInt(d->GetKind(), comparison);
+            break;
+        }
+        case ZelScriptOpcodeId::AssignIndexed:
+        {
+            Variable* d = DecodeIndexedAt(word, 1, pc, frame, slots);
+            Variable* a = DecodeIndexedAt(word, 3, pc, frame, slots);
+            d->Assign(d->GetKind(), *a);
+            break;
+        }
+        case ZelScriptOpcodeId::Call:
+        {
+            ZelScriptFunction* callee = pc->function;
+            ++pc;
+            // Behind the Call word before entering: the callee returns here.
+            codePointer = pc;
+            frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+            Call(callee);
+            ZS_RESUME();
+        }
+        case ZelScriptOpcodeId::Return:
+        {
+            codePointer = pc;
+            frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+            Return();
+            ZS_RESUME();
+        }
+        case ZelScriptOpcodeId::Negate:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            d->SetFloat(d->GetKind(), -GetFloatValue(*a));
+            break;
+        }
+        case ZelScriptOpcodeId::Add:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            if (d->GetKind() == VariableType::Int)
+                d->SetInt(VariableType::Int, WrapAdd(GetIntValue(*a), GetIntValue(*b)));
+            else
+                d->SetFloat(VariableType::Float, GetFloatValue(*a) + GetFloatValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::Sub:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            if (d->GetKind() == VariableType::Int)
+                d->SetInt(VariableType::Int, WrapSub(GetIntValue(*a), GetIntValue(*b)));
+            else
+                d->SetFloat(VariableType::Float, GetFloatValue(*a) - GetFloatValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::Mul:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            if (d->GetKind() == VariableType::Int)
+                d->SetInt(VariableType::Int, WrapMul(GetIntValue(*a), GetIntValue(*b)));
+            else
+                d->SetFloat(VariableType::Float, GetFloatValue(*a) * GetFloatValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::Div:
+        case ZelScriptOpcodeId::Mod:
+        {
+            const bool divide = static_cast<ZelScriptOpcodeId>(word & 0xFFFFu) == ZelScriptOpcodeId::Div;
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            if (d->GetKind() == VariableType::Int)
+            {
+                const int32_t x = GetIntValue(*a);
+                const int32_t y = GetIntValue(*b);
+                if (y == 0)
+                {
+                    Halt(divide ? "Integer division by zero" : "Integer modulo by zero");
+                    break;
+                }
+                if (x == std::numeric_limits<int32_t>::min() && y == -1)
+                {
+                    Halt(divide ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",
+                         static_cast<int>(x));
+                    break;
+                }
+                d->SetInt(VariableType::Int, divide ? x / y : x % y);
+            }
+            else
+            {
+                const float x = GetFloatValue(*a);
+                const float y = GetFloatValue(*b);
+                d->SetFloat(VariableType::Float, divide ? x / y : x - y * std::floor(x / y));
+            }
+            break;
+        }
+        case ZelScriptOpcodeId::Cmp:
+        {
+            Variable* a = ZS_OPERAND(1);
+            Variable* b = ZS_OPERAND(2);
+            SetComparisonResult(GetFloatValue(*a) - GetFloatValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::AssignCmp:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetFloat(d->GetKind(), GetFloatValue(*a) - GetFloatValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::True:
+        {
+            Variable* a = ZS_OPERAND(1);
+            comparison = GetTruthValue(*a) ? 0 : 1;
+            break;
+        }
+        case ZelScriptOpcodeId::Equal:
+        case ZelScriptOpcodeId::NotEqual:
+        case ZelScriptOpcodeId::Less:
+        case ZelScriptOpcodeId::Greater:
+        case ZelScriptOpcodeId::LessEqual:
+        case ZelScriptOpcodeId::GreaterEqual:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            const double x = static_cast<double>(GetFloatValue(*a));
+            const double y = static_cast<double>(GetFloatValue(*b));
+            bool holds = false;
+            switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
+            {
+            case ZelScriptOpcodeId::Equal:
+                holds = y - Epsilon <= x && x <= y + Epsilon;
+                break;
+            case ZelScriptOpcodeId::NotEqual:
+                holds = !(y - Epsilon <= x && x <= y + Epsilon);
+                break;
+            case ZelScriptOpcodeId::Less:
+                holds = x < y - Epsilon;
+                break;
+            case ZelScriptOpcodeId::Greater:
+                holds = x > y + Epsilon;
+                break;
+            case ZelScriptOpcodeId::LessEqual:
+                holds = x < y + Epsilon;
+                break;
+            default:
+                holds = x > y - Epsilon;
+                break;
+            }
+            d->SetInt(d->GetKind(), holds ? 1 : 0);
+            break;
+        }
+        case ZelScriptOpcodeId::Or:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetInt(d->GetKind(), (GetTruthValue(*a) || GetTruthValue(*b)) ? 1 : 0);
+            break;
+        }
+        case ZelScriptOpcodeId::And:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetInt(d->GetKind(), (GetTruthValue(*a) && GetTruthValue(*b)) ? 1 : 0);
+            break;
+        }
+        case ZelScriptOpcodeId::Xor:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetInt(d->GetKind(), (GetTruthValue(*a) != GetTruthValue(*b)) ? 1 : 0);
+            break;
+        }
+        case ZelScriptOpcodeId::Not:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            d->SetInt(d->GetKind(), GetTruthValue(*a) ? 0 : 1);
+            break;
+        }
+        case ZelScriptOpcodeId::BitOr:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetInt(d->GetKind(), GetIntValue(*a) | GetIntValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::BitAnd:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetInt(d->GetKind(), GetIntValue(*a) & GetIntValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::BitXor:
+        {
+            Variable* d = ZS_OPERAND(1);
+            Variable* a = ZS_OPERAND(2);
+            Variable* b = ZS_OPERAND(3);
+            d->SetInt(d->GetKind(), GetIntValue(*a) ^ GetIntValue(*b));
+            break;
+        }
+        case ZelScriptOpcodeId::Zero:
+        {
+            Variable* d = ZS_OPERAND(1);
+            d->SetInt(d->GetKind(), 0);
+            break;
+        }
+        case ZelScriptOpcodeId::One:
+        {
+            Variable* d = ZS_OPERAND(1);
+            d->SetInt(d->GetKind(), 1);
+            break;
+        }
+        case ZelScriptOpcodeId::Branch:
+        case ZelScriptOpcodeId::BranchEqual:
+        case ZelScriptOpcodeId::BranchNotEqual:
+        case ZelScriptOpcodeId::BranchLess:
+        case ZelScriptOpcodeId::BranchGreater:
+        case ZelScriptOpcodeId::BranchLessEqual:
+        case ZelScriptOpcodeId::BranchGreaterEqual:
+        {
+            // The prepared distance is in cells, from the end of the word.
+            const int32_t distance = pc->value;
+            ++pc;
+            bool jump = false;
+            switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
+            {
+            case ZelScriptOpcodeId::Branch:
+                jump = true;
+                break;
+            case ZelScriptOpcodeId::BranchEqual:
+                jump = comparison == 0;
+                break;
+            case ZelScriptOpcodeId::BranchNotEqual:
+                jump = comparison != 0;
+                break;
+            case ZelScriptOpcodeId::BranchLess:
+                jump = comparison < 0;
+                break;
+            case ZelScriptOpcodeId::BranchGreater:
+                jump = comparison > 0;
+                break;
+            case ZelScriptOpcodeId::BranchLessEqual:
+                jump = comparison <= 0;
+                break;
+            default:
+                jump = comparison >= 0;
+                break;
+            }
+            if (jump)
+            {
+                pc += distance;
+            }
+            break;
+        }
+        default:
+            // Only the word after the end of a function gets here: preparing
+            // the code refused every other unknown opcode.
+            --pc;
+            Halt("Function %s ran past the end of its code", currentFunction->GetName().GetText());
+            break;
+        }
+
+        if (Single || stopped || yielded)
+        {
+            break;
+        }
+    }
+#undef ZS_OPERAND
+#undef ZS_RESUME
+
+    codePointer = pc;
+    frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+}
+
+// ---- the native's frame -----------------------------------------------------------------
+
+Variable& ZelScriptProcessor::GetArgument(int32_t offset)
+{
+    if (currentFrame == nullptr)
+    {
+        return *Fault("Argument %d read outside a call", static_cast<int>(offset));
+    }
+    const int64_t index = static_cast<int64_t>(currentFrame->argumentBase) + offset;
+    if (index < 0 || index >= GetArgumentCount())
+    {
+        return *ArgumentFault(static_cast<int32_t>(index));
+    }
+    return *arguments[static_cast<size_t>(index)];
+}
+
+Variable& ZelScriptProcessor::GetParameter(int32_t k)
+{
+    const int32_t count = currentFunction != nullptr ? currentFunction->GetParameterCount() : 0;
+    return GetArgument(k - (count - 1));
+}
+
+Variable& ZelScriptProcessor::GetResult()
+{
+    return currentFrame != nullptr ? currentFrame->result : scratch;
+}
+
+String ZelScriptProcessor::CopyStringArgument(int32_t offset)
+{
+    return GetArgument(offset).ToString();
+}
+
+int32_t ZelScriptProcessor::RequireIntArgument(int32_t offset)
+{
+    const Variable& value = GetArgument(offset);
+    if (!IsNumericKind(value.GetKind()))
+    {
+        throw ZelScriptProcessorException::NotNumeric;
+    }
+    return value.GetNumber();
+}
+
+String ZelScriptProcessor::RequireStringArgument(int32_t offset)
+{
+    const Variable& value = GetArgument(offset);
+    if (IsNumericKind(value.GetKind()))
+    {
+        throw ZelScriptProcessorException::NotString;
+    }
+    return String(value.GetText());
+}
+
+void ZelScriptProcessor::ReadVectorArgument(int32_t offset, int32_t count, float* out)
+{
+    Variable& array = GetArgument(offset);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Variable* element = GetArrayElement(array, i);
+        if (element == nullptr)
+        {
+            Halt("Argument %d is not an array of %d elements", static_cast<int>(offset), static_cast<int>(count));
+            for (; i < count; ++i)
+            {
+                out[i] = 0.0f;
+            }
+            return;
+        }
+        out[i] = GetFloatValue(*element);
+    }
+}
+
+Vector3 ZelScriptProcessor::GetVector2Argument(int32_t offset)
+{
+    float values[2] = {};
+    ReadVectorArgument(offset, 2, values);
+    return Vector3(values[0], values[1], 0.0f);
+}
+
+Vector3 ZelScriptProcessor::GetVector3Argument(int32_t offset)
+{
+    float values[3] = {};
+    ReadVectorArgument(offset, 3, values);
+    return Vector3(values[0], values[1], values[2]);
+}
+
+Variable* ZelScriptProcessor::GetArrayElement(Variable& array, int32_t index)
+{
+    if (index < 0)
+    {
+        return nullptr;
+    }
+    if (auto* slot = dynamic_cast<ZelScriptStackSlot*>(&array))
+    {
+        const uint32_t position = slot->GetStackIndex();
+        const bool ours = position < valueStack.size() && valueStack[position] == slot;
+        const uint32_t size = slot->GetSlotArraySize();
+        if (!ours || size == 0)
+        {
+            return index == 0 ? slot : nullptr;
+        }
+        if (static_cast<uint32_t>(index) >= size)
+        {
+            return nullptr;
+        }
+        const uint64_t target = static_cast<uint64_t>(slot->GetSlotArrayBase()) + static_cast<uint32_t>(index);
+        if (target >= valueStack.size() || static_cast<int64_t>(target) > stackTop)
+        {
+            return nullptr;
+        }
+        return valueStack[static_cast<size_t>(target)];
+    }
+    if (array.IsArrayHead())
+    {
+        if (index >= array.GetArraySize())
+        {
+            return nullptr;
+        }
+        return array.GetElement(static_cast<uint16_t>(index));
+    }
+    return index == 0 ? &array : nullptr;
+}
+
+int32_t ZelScriptProcessor::GetArrayLength(Variable& array)
+{
+    if (auto* slot = dynamic_cast<ZelScriptStackSlot*>(&array))
+    {
+        return slot->GetSlotArraySize() == 0 ? 1 : static_cast<int32_t>(slot->GetSlotArraySize());
+    }
+    return array.IsArrayHead() ? static_cast<int32_t>(array.GetArraySize()) : 1;
+}
+
+void ZelScriptProcessor::PushArgument(Variable& argument)
+{
+    if (GetArgumentCount() >= MaxStackSlots)
+    {
+        Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
+        return;
+    }
+    arguments.push_back(&argument);
+}
+
+void ZelScriptProcessor::PopArguments(int32_t count)
+{
+    const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;
+    arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);
+}
+
+// ---- inspection ------------------------------------------------------------------------
+
+const ZelScriptCallFrame* ZelScriptProcessor::GetFrame(int32_t index) const
+{
+    if (index < 0 || index > frameIndex)
+    {
+        return nullptr;
+    }
+    return frames[static_cast<size_t>(index)].get();
+}
+
+int32_t ZelScriptProcessor::GetCodeOffset() const
+{
+    if (codeBase == nullptr || codePointer == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(codePointer - codeBase) * ZelScriptOperandSize;
+}
+
+Variable* ZelScriptProcessor::GetStackSlot(int32_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= valueStack.size())
+    {
+        return nullptr;
+    }
+    return valueStack[static_cast<size_t>(index)];
+}
+
+} // namespace velmar

@@ -1,0 +1,279 @@
+// ZelScriptProcessor: one script thread, run a slice per frame.
+//
+// A processor runs byte code (ZelScriptByteCode.h) on a stack machine with
+// one comparison register. It holds the call frames, the value stack of
+// local Variables (slots named ".", created on demand and reused, never
+// cleared), the argument stack (references to the caller's Variables:
+// arguments are passed by reference), returnValue (the result of the last
+// returning callee with a result), and the wait, yield, stop and halt state.
+// Every scripted entity owns one, named after the entity; it is created
+// stopped, with no frame, through ZelScriptProcessorContainer.
+//
+// Update(owner, dt) runs one slice: nothing when halted or stopped; while a
+// wait counts down (waitFrames updates, waitSeconds of time steps) only the
+// counters advance; otherwise it writes the built-in globals this,
+// frameCount, time and timeStep and runs instructions until the script
+// stops, halts or yields. Natives run inside the slice (ZelScriptNative.h
+// tells how a native reads arguments, writes its result and halts).
+//
+// Lifecycle: Call clears stopped and pushes a frame; Return from the last
+// frame, or Stop, sets stopped; Stop leaves the frames for the next Reset.
+// Halt sets halted and stopped; nothing clears halted, so a halted processor
+// never runs again. Only its first halt is logged.
+//
+// Limits that the byte code cannot break: every local, argument and array
+// index is checked (a bad one halts with a message), calls nest at most
+// MaxCallDepth deep, the value and argument stacks hold at most
+// MaxStackSlots entries, an int division or modulo by zero or of INT_MIN by
+// -1 halts, and running past the end of a function's code halts.
+//
+// Main thread only; a native may create, reset, call into or release other
+// processors, and (deferred to the end of its call) its own.
+#pragma once
+
+#include "Foundation/Resource.h"
+#include "Foundation/ResourceManagerType.h"
+#include "Foundation/String.h"
+#include "Foundation/Variable.h"
+#include "Foundation/VariableType.h"
+#include "Foundation/Vector3.h"
+#include "Script/ZelScriptByteCode.h"
+#include "Script/ZelScriptCallFrame.h"
+#include "Script/ZelScriptPreparedCode.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velmar
+{
+
+class ZelScriptFunction;
+class ZelScriptStackSlot;
+
+class ZelScriptProcessor : public Resource
+{
+public:
+    // Deeper calls halt: a runaway recursion ends the script, not the program.
+    static constexpr int32_t MaxCallDepth = 4096;
+    // Value-stack slots and argument-stack entries, each.
+    static constexpr int32_t MaxStackSlots = 1000000;
+    // With more active frames a halt logs no call trace.
+    static constexpr int32_t TraceFrameLimit = 15;
+    static constexpr int MessageBufferSize = 4096;
+
+    ZelScriptProcessor();
+    ~ZelScriptProcessor() override;
+
+    // One slice. owner: the entity that owns the processor (its handle goes
+    // into "this"), or null.
+    void Update(const ResourceManagerType* owner, float timeStep);
+
+    // Enters a function: pushes a frame with the function's locals; a native
+    // runs at once and returns (unless it replaced its frame); compiled code
+    // runs from its start in the slice that follows. A null function, a
+    // function whose code cannot be prepared, one with more parameters than
+    // the argument stack holds, or one past the depth or stack limits halts.
+    void Call(ZelScriptFunction* function);
+    // Call of the function of that name; halts naming it when there is none.
+    void CallByName(const String& functionName);
+    // Leaves the current function; without a frame it does nothing.
+    void Return();
+    // For a native: Return, keepFrame, Call (the "CallFunction" protocol).
+    void ReplaceFrame(ZelScriptFunction* function);
+    // The same for the function of that name; a missing one halts naming
+    // it, with the native's frame still in the trace.
+    void ReplaceFrame(const String& functionName);
+    // Pops every frame, empties the argument stack and gives back the value
+    // stack. Called by a native of this processor, it takes effect (with the
+    // Call that follows) when that native returns.
+    void Reset();
+    // Sets stopped and logs "**** ZelScriptProcessor %s stopped ****\r\n".
+    void Stop();
+    // Run-time error; see the head comment. printf-style; outside text must
+    // be an argument, never the format.
+    void Halt(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void HaltArgs(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+    // Creates or reuses the next value-stack slot: named ".", own storage of
+    // the kind, the given array size; the value is left as it was.
+    void PushLocal(VariableType kind, int32_t arraySize);
+
+    // ---- the running native's frame (see ZelScriptNative.h) ----------------
+    // The argument at argumentBase + offset of the current frame. Outside the
+    // argument stack: halts and returns a scratch Variable.
+    Variable& GetArgument(int32_t offset);
+    // Parameter k (0 first) of the current function's n parameters:
+    // GetArgument(k - (n - 1)).
+    Variable& GetParameter(int32_t k);
+    // The current frame's result (a scratch Variable without a frame).
+    Variable& GetResult();
+
+    float GetFloatArgument(int32_t offset) { return GetFloatValue(GetArgument(offset)); }
+    int32_t GetIntArgument(int32_t offset) { return GetIntValue(GetArgument(offset)); }
+    // A copy of the argument's text: a string's text, a number's ToString.
+    String GetStringArgument(int32_t offset) { return CopyStringArgument(offset); }
+    String CopyStringArgument(int32_t offset);
+    // Elements 0 and 1 (z = 0) or 0 to 2 as floats; an argument with fewer
+    // elements halts and gives zeros for what is missing.
+    Vector3 GetVector2Argument(int32_t offset);
+    Vector3 GetVector3Argument(int32_t offset);
+    // int, uint, bool: the value; float: truncated toward zero; otherwise
+    // throws ZelScriptProcessorException::NotNumeric.
+    int32_t RequireIntArgument(int32_t offset);
+    // A string's (or undefined value's) text; a number throws
+    // ZelScriptProcessorException::NotString.
+    String RequireStringArgument(int32_t offset);
+    // Element index of an array argument: a value-stack array from its
+    // element 0 slot on, a global array from its element list; a scalar is
+    // its own element 0. Null outside the array.
+    Variable* GetArrayElement(Variable& array, int32_t index);
+
+    // Argument stack for engine code that calls a function with arguments.
+    void PushArgument(Variable& argument);
+    void PopArguments(int32_t count);
+    int32_t GetArgumentCount() const { return static_cast<int32_t>(arguments.size()); }
+
+    // ---- value rules shared by the handlers and the readers ----------------
+    // F: a float as is; int, uint and bool by their value; others 0.
+    static float GetFloatValue(const Variable& value) { return value.GetFloat(); }
+    // I: a float truncated toward zero (saturating, NaN 0); int, uint, bool
+    // by their value; others 0.
+    static int32_t GetIntValue(const Variable& value) { return value.GetNumber(); }
+    // T: a non-zero int, uint, bool or float (NaN included); never a string.
+    static bool GetTruthValue(const Variable& value);
+
+    // ---- operand decoding for opcode handlers ------------------------------
+    // Each reads at codePointer and advances it (and the frame's codeOffset)
+    // past the words it consumed. A bad local or argument halts and yields a
+    // scratch Variable.
+    Variable* GetOperand1() { return DecodeOperand(1); }
+    Variable* GetOperand2() { return DecodeOperand(2); }
+    Variable* GetOperand3() { return DecodeOperand(3); }
+    Variable* GetOperand4() { return DecodeOperand(4); }
+    Variable* GetIndexedOperand1() { return DecodeIndexedOperand(1); }
+    Variable* GetIndexedOperand3() { return DecodeIndexedOperand(3); }
+    // Operand 1, operand 2 read as a float, operand 3.
+    void GetBinaryOperands(Variable*& destination, float& first, Variable*& second);
+    // -1, 0 or 1 by the sign of difference (0 also for a NaN).
+    void SetComparisonResult(float difference);
+    // Reads the word at codePointer into `instruction` and steps past it, as
+    // the loop does before it dispatches; false without compiled code.
+    bool FetchInstruction();
+    // Runs the instruction in `instruction` as its handler does: operands at
+    // codePointer. The opcode table's handlers call this.
+    void ExecuteInstruction();
+
+    // ---- state ---------------------------------------------------------------
+    int32_t GetFrameCounter() const { return frameCounter; }
+    float GetTotalTime() const { return totalTime; }
+    int32_t GetWaitFrames() const { return waitFrames; }
+    void SetWaitFrames(int32_t count) { waitFrames = count; }
+    float GetWaitSeconds() const { return waitSeconds; }
+    void SetWaitSeconds(float seconds) { waitSeconds = seconds; }
+    bool IsYielded() const { return yielded; }
+    void SetYielded(bool on) { yielded = on; }
+    bool IsStopped() const { return stopped; }
+    bool IsHalted() const { return halted; }
+    bool GetKeepFrame() const { return keepFrame; }
+    void SetKeepFrame(bool on) { keepFrame = on; }
+    int32_t GetComparison() const { return comparison; }
+    // The word that FetchInstruction read, for the table's handlers; the
+    // instruction loop keeps its own word in a register and leaves it alone.
+    uint32_t GetInstruction() const { return instruction; }
+    void SetInstruction(uint32_t word) { instruction = word; }
+
+    int32_t GetFrameIndex() const { return frameIndex; }
+    int32_t GetFrameCount() const { return frameIndex + 1; }
+    // Frame 0 is the outermost; null outside 0 .. frame index.
+    const ZelScriptCallFrame* GetFrame(int32_t index) const;
+    ZelScriptFunction* GetCurrentFunction() const { return currentFunction; }
+    // Byte offset of codePointer in the current function's code.
+    int32_t GetCodeOffset() const;
+    int32_t GetStackTop() const { return stackTop; }
+    // The slot at a value-stack index, or null past the slots made so far.
+    Variable* GetStackSlot(int32_t index) const;
+    int32_t GetStackSlotCount() const { return static_cast<int32_t>(valueStack.size()); }
+    Variable& GetReturnValue() { return returnValue; }
+    const Variable& GetReturnValue() const { return returnValue; }
+
+    // True while a slice or one of this processor's natives runs.
+    bool IsBusy() const { return runDepth > 0 || nativeDepth > 0; }
+    // ZelScriptProcessorContainer: the last reference was given back while
+    // busy; the processor ends its slice and is released when it is idle.
+    void DeferRelease();
+    bool IsReleasePending() const { return releasePending; }
+
+    int32_t GetInstructionSize() const { return ZelScriptInstructionSize; }
+    int32_t GetOperandSize() const { return ZelScriptOperandSize; }
+
+private:
+    template <bool Single>
+    void Interpret(uint32_t firstInstruction);
+
+    // The decoding itself, on an explicit code position and frame so that
+    // the instruction loop can keep them in locals.
+    Variable* DecodeAt(uint32_t word, int operand, const ZelScriptCell*& pc, ZelScriptCallFrame* frame,
+                       ZelScriptStackSlot* const* slots);
+    Variable* DecodeIndexedAt(uint32_t word, int operand, const ZelScriptCell*& pc, ZelScriptCallFrame* frame,
+                              ZelScriptStackSlot* const* slots);
+    Variable* DecodeOperand(int operand);
+    Variable* DecodeIndexedOperand(int operand);
+    Variable* ArgumentFault(int32_t index);
+    // Number of elements that GetArrayElement can reach (a scalar has 1).
+    int32_t GetArrayLength(Variable& array);
+    ZelScriptStackSlot* const* GetFrameSlots(const ZelScriptCallFrame* frame) const;
+    Variable* Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase);
+    void EnterFrame(ZelScriptFunction* function);
+    // True when the processor was released and deleted: touch nothing more.
+    bool RunNative(ZelScriptFunction* function);
+    void ApplyPendingReplacement();
+    void ResetNow();
+    // True when the processor was released and deleted: touch nothing more.
+    bool FinishReleaseIfIdle();
+    void ReadVectorArgument(int32_t offset, int32_t count, float* out);
+
+    int32_t frameCounter = 0;
+    float totalTime = 0.0f;
+    int32_t waitFrames = 0;
+    float waitSeconds = 0.0f;
+
+    Variable* thisVariable = nullptr;
+    Variable* frameCountVariable = nullptr;
+    Variable* timeVariable = nullptr;
+    Variable* timeStepVariable = nullptr;
+
+    // Pooled: entries 0 .. frameIndex are active, the rest wait for reuse.
+    std::vector<std::unique_ptr<ZelScriptCallFrame>> frames;
+    int32_t frameIndex = -1;
+    ZelScriptCallFrame* currentFrame = nullptr;
+    ZelScriptFunction* currentFunction = nullptr;
+    const ZelScriptCell* codeBase = nullptr;
+    const ZelScriptCell* codePointer = nullptr;
+
+    std::vector<ZelScriptStackSlot*> valueStack;
+    int32_t stackTop = -1;
+    Variable returnValue;
+    std::vector<Variable*> arguments;
+
+    uint32_t instruction = 0;
+    int32_t comparison = 0;
+    bool stopped = true;
+    bool yielded = false;
+    bool halted = false;
+    bool keepFrame = false;
+
+    int32_t runDepth = 0;
+    int32_t nativeDepth = 0;
+    bool resetPending = false;
+    bool callPending = false;
+    ZelScriptFunction* pendingFunction = nullptr;
+    bool releasePending = false;
+
+    // What a faulty operand yields after the halt, so the handler can finish.
+    Variable scratch;
+};
+
+} // namespace velmar

@@ -1,0 +1,49 @@
+// ZelScriptStackSlot: one slot of a processor's value stack.
+//
+// A slot is a Variable named "." that holds one local or temporary of an
+// active call. Slots are created when the stack first grows to them and are
+// reused by later calls without clearing their value: a local that is read
+// before it is written sees what the previous occupant left (kept on
+// purpose; scripts of that kind exist and the compiler relies on the slots
+// being cheap).
+//
+// The slots of a local array are consecutive; each records the array size
+// and the stack index of element 0. Those two are kept here in 32 bits,
+// because a deep stack passes slot 65535 and Variable's own element index
+// has 16; Variable's array size is set as well (array sizes stay far below
+// 65536), its element index is not used for slots.
+#pragma once
+
+#include "Foundation/Variable.h"
+
+#include <cstdint>
+
+namespace velmar
+{
+
+class ZelScriptStackSlot : public Variable
+{
+public:
+    explicit ZelScriptStackSlot(uint32_t stackIndex) : index(stackIndex) {}
+    ~ZelScriptStackSlot() override;
+
+    // This slot's position in its processor's value stack; fixed for life.
+    uint32_t GetStackIndex() const { return index; }
+    // 0 for a scalar; for an array, its element count.
+    uint32_t GetSlotArraySize() const { return slotArraySize; }
+    // For an array slot, the stack index of the array's element 0.
+    uint32_t GetSlotArrayBase() const { return slotArrayBase; }
+
+    void SetSlotArray(uint32_t size, uint32_t base)
+    {
+        slotArraySize = size;
+        slotArrayBase = base;
+    }
+
+private:
+    uint32_t index;
+    uint32_t slotArraySize = 0;
+    uint32_t slotArrayBase = 0;
+};
+
+} // namespace velmar

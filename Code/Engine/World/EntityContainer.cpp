@@ -1,0 +1,106 @@
+// EntityContainer: creators by type name, ownership and shutdown (see
+// EntityContainer.h).
+#include "World/EntityContainer.h"
+
+#include "Foundation/LogFile.h"
+#include "World/Camera.h"
+#include "World/FirstPersonCamera.h"
+#include "World/FollowCamera.h"
+#include "World/FreeCamera.h"
+#include "World/LookAtCameraOverride.h"
+
+#include <vector>
+
+namespace velmar
+{
+namespace
+{
+
+template <class T>
+Entity* CreateEntityOf()
+{
+    return new T();
+}
+
+struct CreatorEntry
+{
+    const char* typeName;
+    Entity* (*creator)();
+};
+
+// In registration order. The character, light, billboard, spline, scene
+// graph and renderable classes register here as they are added.
+constexpr CreatorEntry Creators[] = {
+    {"Entity", &CreateEntityOf<Entity>},
+    {"Camera", &CreateEntityOf<Camera>},
+    {"FreeCamera", &CreateEntityOf<FreeCamera>},
+    {"FollowCamera", &CreateEntityOf<FollowCamera>},
+    {"LookAtCameraOverride", &CreateEntityOf<LookAtCameraOverride>},
+    {"FirstPersonCamera", &CreateEntityOf<FirstPersonCamera>},
+};
+
+} // namespace
+
+EntityContainer::EntityContainer()
+{
+    for (const CreatorEntry& entry : Creators)
+    {
+        RegisterCreator(entry.typeName, entry.creator);
+    }
+}
+
+EntityContainer::~EntityContainer()
+{
+    // Entities hold counted references on one another (camera targets), and
+    // DeleteAll deletes in name order whatever the counts. Every entity first
+    // lets go of what it holds, each kept alive meanwhile by one reference of
+    // ours, so no destructor gives back a reference to an entity already gone.
+    std::vector<Entity*> held;
+    held.reserve(GetCount());
+    for (const auto& entry : GetResources())
+    {
+        entry.second->AddRef();
+        held.push_back(entry.second);
+    }
+    for (Entity* entity : held)
+    {
+        entity->ReleaseHeldEntities();
+    }
+    for (Entity* entity : held)
+    {
+        MapContainer<Entity>::Release(entity);
+    }
+    DeleteAll();
+}
+
+Entity* EntityContainer::Create(const String& name, const String& typeName)
+{
+    Entity* entity = MapContainer<Entity>::Create(name, typeName);
+    if (entity != nullptr)
+    {
+        entity->SetOwner(this);
+    }
+    return entity;
+}
+
+bool EntityContainer::Rename(Entity* entity, const String& newName)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (!MapContainer<Entity>::Rename(entity, newName))
+    {
+        LogLine("Error: EntityContainer::Rename(), cannot rename %s to %s, the name is taken\r\n",
+                entity->GetName().GetText(), newName.GetText());
+        return false;
+    }
+    return true;
+}
+
+int32_t EntityContainer::ReleaseNode(Node* node)
+{
+    return MapContainer<Entity>::Release(static_cast<Entity*>(node));
+}
+
+} // namespace velmar

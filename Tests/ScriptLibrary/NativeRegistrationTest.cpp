@@ -1,0 +1,271 @@
+// Registration of the natives: the order table of all 465 names, what a real
+// script system registers for the families built so far (in that order, each
+// family whole, nothing of the others), the declaration rows' signatures, and
+// the refusal of a name declared twice.
+#include "ScriptLibrary/NativeOrder.h"
+
+#include "Script/ZelScriptFunction.h"
+#include "Script/ZelScriptFunctionContainer.h"
+#include "Script/ZelScriptNativeDeclaration.h"
+#include "ScriptLibrary/CoreFunctions.h"
+#include "ScriptLibrary/ScriptLibraryBindings.h"
+#include "ScriptLibraryFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace velmar
+{
+namespace
+{
+
+using test::ScriptLibraryFixture;
+
+std::vector<std::string> OrderNamesOf(const std::set<NativeFamily>& families)
+{
+    std::vector<std::string> names;
+    for (const NativeOrderEntry& entry : GetNativeOrder())
+    {
+        if (families.count(entry.family) != 0)
+        {
+            names.emplace_back(entry.name);
+        }
+    }
+    return names;
+}
+
+std::set<NativeFamily> BuiltFamilies()
+{
+    std::set<NativeFamily> families;
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        families.insert(family.family);
+    }
+    return families;
+}
+
+TEST(NativeOrder, HoldsAll465NamesOnceWithFamiliesInRegistrationOrder)
+{
+    const auto order = GetNativeOrder();
+    ASSERT_EQ(order.size(), 465u);
+    std::set<std::string> names;
+    int familySizes = 0;
+    for (int family = 0; family < NativeFamilyCount; ++family)
+    {
+        familySizes += GetNativeFamilySize(static_cast<NativeFamily>(family));
+    }
+    EXPECT_EQ(familySizes, 465);
+    int previousFamily = 0;
+    for (const NativeOrderEntry& entry : order)
+    {
+        EXPECT_TRUE(names.insert(entry.name).second) << "twice: " << entry.name;
+        EXPECT_GE(static_cast<int>(entry.family), previousFamily) << entry.name;
+        previousFamily = static_cast<int>(entry.family);
+    }
+    EXPECT_STREQ(order.front().name, "Stop");
+    EXPECT_STREQ(order[27].name, "Squared");
+    EXPECT_STREQ(order[44].name, "ZeroVector2");
+    EXPECT_STREQ(order[463].name, "StopModelVertexAnimation");
+    EXPECT_STREQ(order.back().name, "GetDefinition");
+    EXPECT_EQ(order.back().family, NativeFamily::Definition);
+    EXPECT_EQ(FindNativeOrderIndex("CallFunction"), 22);
+    EXPECT_EQ(FindNativeOrderIndex("callfunction"), -1);
+    EXPECT_STREQ(GetNativeFamilyName(NativeFamily::VertexAnimation), "VertexAnimation");
+}
+
+TEST(NativeOrder, FamilySizesAreThoseOfTheirRoutines)
+{
+    const std::map<NativeFamily, int> sizes = {
+        {NativeFamily::Core, 27},       {NativeFamily::Math, 17},        {NativeFamily::Vector2, 16},
+        {NativeFamily::Vector3, 24},    {NativeFamily::Matrix3, 11},     {NativeFamily::Matrix4, 12},
+        {NativeFamily::Entity2D, 74},   {NativeFamily::Entity, 134},     {NativeFamily::Resource, 31},
+        {NativeFamily::Input, 6},       {NativeFamily::World, 48},       {NativeFamily::Sound, 11},
+        {NativeFamily::File, 3},        {NativeFamily::Interaction, 47}, {NativeFamily::VertexAnimation, 3},
+        {NativeFamily::Definition, 1},
+    };
+    std::map<NativeFamily, int> counted;
+    for (const NativeOrderEntry& entry : GetNativeOrder())
+    {
+        ++counted[entry.family];
+    }
+    EXPECT_EQ(counted, sizes);
+}
+
+TEST(NativeRegistration, EachBuiltFamilyTableIsItsSliceOfTheOrderTable)
+{
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        std::vector<std::string> rows;
+        for (const ZelScriptNativeDeclaration& row : family.rows())
+        {
+            rows.emplace_back(row.GetName());
+        }
+        EXPECT_EQ(rows, OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
+    }
+}
+
+TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
+{
+    int previous = -1;
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        EXPECT_GT(static_cast<int>(family.family), previous) << GetNativeFamilyName(family.family);
+        previous = static_cast<int>(family.family);
+    }
+    EXPECT_EQ(BuiltFamilies(), (std::set<NativeFamily>{NativeFamily::Core, NativeFamily::Math}));
+}
+
+class NativeRegistrationSystem : public ScriptLibraryFixture
+{
+};
+
+// Handles are handed out in creation order by a fresh registry, so sorting
+// the registered functions by handle gives the order they were declared in.
+TEST_F(NativeRegistrationSystem, RegistersTheBuiltFamiliesInOrderAndNothingElse)
+{
+    std::vector<const ZelScriptFunction*> functions;
+    for (const auto& entry : system->GetFunctions().GetResources())
+    {
+        functions.push_back(entry.second);
+    }
+    std::sort(functions.begin(), functions.end(),
+              [](const ZelScriptFunction* a, const ZelScriptFunction* b) { return a->GetHandle() < b->GetHandle(); });
+    std::vector<std::string> registered;
+    for (const ZelScriptFunction* function : functions)
+    {
+        EXPECT_TRUE(function->IsNative()) << function->GetName().GetText();
+        registered.emplace_back(function->GetName().GetText());
+    }
+    EXPECT_EQ(registered, OrderNamesOf(BuiltFamilies()));
+    EXPECT_EQ(NewLog(), "");
+}
+
+TEST_F(NativeRegistrationSystem, NativesOfFamiliesNotBuiltAreNotRegistered)
+{
+    for (const NativeOrderEntry& entry : GetNativeOrder())
+    {
+        const bool built = BuiltFamilies().count(entry.family) != 0;
+        EXPECT_EQ(system->GetFunctions().Find(entry.name) != nullptr, built) << entry.name;
+    }
+}
+
+struct SignatureCase
+{
+    const char* name;
+    VariableType result;
+    std::vector<std::pair<VariableType, int32_t>> parameters;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignatureCase& c)
+{
+    return out << c.name;
+}
+
+class NativeSignatures : public ScriptLibraryFixture, public testing::WithParamInterface<SignatureCase>
+{
+};
+
+TEST_P(NativeSignatures, DeclareTheResultKindAndParameters)
+{
+    const SignatureCase& c = GetParam();
+    const ZelScriptFunction& function = Function(c.name);
+    EXPECT_EQ(function.GetResultKind(), c.result);
+    std::vector<std::pair<VariableType, int32_t>> parameters;
+    for (int32_t i = 0; i < function.GetParameterCount(); ++i)
+    {
+        parameters.emplace_back(function.GetParameterKinds()[i], function.GetParameterSizes()[i]);
+    }
+    EXPECT_EQ(parameters, c.parameters);
+}
+
+constexpr VariableType I = VariableType::Int;
+constexpr VariableType F = VariableType::Float;
+constexpr VariableType S = VariableType::String;
+constexpr VariableType A = VariableType::Undefined;
+
+INSTANTIATE_TEST_SUITE_P(
+    CoreAndMath, NativeSignatures,
+    testing::Values(SignatureCase{"Stop", A, {}}, SignatureCase{"WaitFrames", A, {{I, 0}}},
+                    SignatureCase{"WaitTime", A, {{F, 0}}}, SignatureCase{"ArraySize", I, {{A, -1}}},
+                    SignatureCase{"ArrayFindLast", I, {{A, -1}, {A, 0}, {I, 0}}},
+                    SignatureCase{"AppendStringFormatted", A, {{A, 0}, {A, 0}, {S, 0}}},
+                    SignatureCase{"NumberToString", S, {{A, 0}}}, SignatureCase{"CallFunction", A, {{S, 0}}},
+                    SignatureCase{"RandomArray", I, {{A, -1}, {I, 0}, {I, 0}}},
+                    SignatureCase{"GetSubstring", S, {{S, 0}, {I, 0}, {I, 0}}},
+                    SignatureCase{"Pow", F, {{F, 0}, {F, 0}, {F, 0}}}, SignatureCase{"Clamp", A, {{F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"RandomInteger", I, {{I, 0}, {I, 0}}}, SignatureCase{"Abs", I, {{I, 0}}},
+                    SignatureCase{"Sign", F, {{F, 0}}}));
+
+struct GrammarCase
+{
+    const char* signature;
+    bool valid;
+};
+
+std::ostream& operator<<(std::ostream& out, const GrammarCase& c)
+{
+    return out << '"' << c.signature << (c.valid ? "\" valid" : "\" refused");
+}
+
+class SignatureGrammar : public testing::TestWithParam<GrammarCase>
+{
+};
+
+void NoHandler(ZelScriptProcessor&) {}
+
+TEST_P(SignatureGrammar, AcceptsRunsOfKindsAndSizesOnly)
+{
+    const GrammarCase& c = GetParam();
+    EXPECT_EQ(ZelScriptNativeDeclaration::IsValidSignature(c.signature), c.valid) << '"' << c.signature << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SignatureGrammar,
+    testing::Values(GrammarCase{"", true}, GrammarCase{"f", true}, GrammarCase{"f[16] 16*f", true},
+                    GrammarCase{"a[] a i", true}, GrammarCase{"s f[3] f[2] i", true},
+                    GrammarCase{"f ", false}, GrammarCase{" f", false}, GrammarCase{"f  f", false},
+                    GrammarCase{"x", false}, GrammarCase{"f[", false}, GrammarCase{"f[0]", false},
+                    GrammarCase{"0*f", false}, GrammarCase{"65*f", false}, GrammarCase{"3f", false},
+                    GrammarCase{"f[3]x", false}, GrammarCase{"f,f", false}));
+
+TEST(NativeDeclaration, ASignatureGivesItsParametersRunByRun)
+{
+    constexpr ZelScriptNativeDeclaration row{"SetMatrix4", &NoHandler, VariableType::Undefined, "f[16] 16*f"};
+    EXPECT_EQ(row.GetParameterCount(), 17);
+    std::vector<std::tuple<int32_t, VariableType, int32_t>> runs;
+    row.ForEachRun([&runs](const ZelScriptParameterRun& run) { runs.emplace_back(run.count, run.kind, run.arraySize); });
+    EXPECT_EQ(runs, (std::vector<std::tuple<int32_t, VariableType, int32_t>>{{1, F, 16}, {16, F, 0}}));
+}
+
+TEST_F(NativeRegistrationSystem, ASecondDeclarationOfANameIsRefusedAndTheFirstKept)
+{
+    ZelScriptFunction& stop = Function("Stop");
+    const auto handler = stop.GetNativeHandler();
+    constexpr ZelScriptNativeDeclaration rows[] = {
+        {"Stop", &NoHandler, VariableType::Int, "i"},
+        {"NotYetDeclared", &NoHandler, VariableType::Float, "f f"},
+    };
+    EXPECT_EQ(ZelScriptNativeDeclaration::DeclareAll(system->GetFunctions(), rows), 1);
+    EXPECT_EQ(stop.GetNativeHandler(), handler);
+    EXPECT_EQ(stop.GetParameterCount(), 0);
+    EXPECT_EQ(Function("NotYetDeclared").GetParameterCount(), 2);
+    EXPECT_EQ(NewLog(), "Error: ZelScriptSystem::RegisterFunctions(), function Stop is already declared\r\n");
+}
+
+TEST_F(NativeRegistrationSystem, ReplayingAFamilyAgainDeclaresNothingTwice)
+{
+    const size_t before = system->GetFunctions().GetCount();
+    ScriptFunctions::RegisterCoreFunctions(system->GetFunctions());
+    EXPECT_EQ(system->GetFunctions().GetCount(), before);
+    EXPECT_THAT(NewLog(), testing::HasSubstr("function GetSubstring is already declared"));
+}
+
+} // namespace
+} // namespace velmar

@@ -1,0 +1,349 @@
+// The triangle octree: the insertion rule, and both queries checked against
+// a brute-force pass over every triangle on generated meshes (fixed seeds),
+// before and after a trip through the ".geom" tables.
+#include "World/TriangleOctree.h"
+
+#include "World/Cylinder.h"
+#include "World/GeomFile.h"
+#include "World/LineSegment.h"
+#include "World/Sphere.h"
+
+#include "Foundation/MathTestUtil.h"
+#include "World/GeometryTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmar
+{
+namespace
+{
+
+using test::Near;
+
+// A tree over the box -10..10 with one triangle per call.
+class InsertionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { tree.bounds.FromCorners(Vector3(-10, -10, -10), Vector3(10, 10, 10)); }
+
+    void Add(const Vector3& a, const Vector3& b, const Vector3& c)
+    {
+        const uint32_t first = tree.AddVertex(a);
+        tree.AddVertex(b);
+        tree.AddVertex(c);
+        ASSERT_TRUE(tree.AddTriangle(first, first + 1, first + 2));
+    }
+
+    // The node whose list holds triangle i.
+    const OctreeNode* Holder(size_t i) const
+    {
+        for (const OctreeNode* node = &tree; node != nullptr; node = node->NextInTree(&tree, true))
+            for (const Link* item = node->head; item != nullptr; item = item->next)
+                if (item == &tree.GetTriangles()[i])
+                    return node;
+        return nullptr;
+    }
+
+    int Depth(const OctreeNode* node) const
+    {
+        int depth = 0;
+        for (; node != &tree; node = node->parent)
+            ++depth;
+        return depth;
+    }
+
+    TriangleOctree tree;
+};
+
+TEST_F(InsertionTest, DepthLimitZeroKeepsEveryTriangleInTheRoot)
+{
+    Add(Vector3(1, 1, 1), Vector3(2, 1, 1), Vector3(1, 2, 1));
+    Add(Vector3(-5, -5, -5), Vector3(-6, -5, -5), Vector3(-5, -6, -6));
+    tree.InsertAll(0);
+    EXPECT_EQ(tree.GetNodeCount(), 1);
+    EXPECT_EQ(tree.childCount, 0);
+    EXPECT_EQ(tree.itemCount, 2);
+    EXPECT_EQ(Holder(0), &tree);
+    EXPECT_EQ(Holder(1), &tree);
+}
+
+TEST_F(InsertionTest, TriangleOnTheDividingPlaneCountsAsLowerAndStraddlersStay)
+{
+    // All three corners on x = 0, in the upper half in y and z.
+    Add(Vector3(0, 1, 1), Vector3(0, 5, 1), Vector3(0, 1, 5));
+    // One corner 0.002 above x = 0 and one 0.002 below.
+    Add(Vector3(0.002f, 1, 1), Vector3(-0.002f, 5, 1), Vector3(0, 1, 5));
+    // Within the tolerance above: still lower.
+    Add(Vector3(0.0009f, 1, 1), Vector3(0, 5, 1), Vector3(0, 1, 5));
+    tree.InsertAll(1);
+
+    ASSERT_NE(tree.children[1], nullptr);
+    EXPECT_EQ(Holder(0), tree.children[1]);
+    EXPECT_EQ(tree.children[1]->octant, 1);
+    EXPECT_EQ(Holder(1), &tree);
+    EXPECT_EQ(Holder(2), tree.children[1]);
+    EXPECT_TRUE(Near(tree.children[1]->bounds.min, Vector3(-10, 0, 0)));
+    EXPECT_TRUE(Near(tree.children[1]->bounds.max, Vector3(0, 10, 10)));
+    EXPECT_EQ(tree.GetNodeCount(), 2);
+}
+
+TEST_F(InsertionTest, SmallTriangleSinksToTheDepthLimitThroughOneNodePerLevel)
+{
+    Add(Vector3(-9, -9, -9), Vector3(-8.9f, -9, -9), Vector3(-9, -8.9f, -9));
+    Add(Vector3(9, 9, 9), Vector3(8.9f, 9, 9), Vector3(9, 8.9f, 9));
+    tree.InsertAll(4);
+    EXPECT_EQ(Depth(Holder(0)), 4);
+    EXPECT_EQ(Depth(Holder(1)), 4);
+    EXPECT_EQ(Holder(0)->octant, 7);
+    EXPECT_EQ(Holder(1)->octant, 0);
+    EXPECT_EQ(tree.GetNodeCount(), 1 + 4 + 4);
+    EXPECT_TRUE(Near(Holder(0)->bounds.max, Vector3(-8.75f, -8.75f, -8.75f)));
+}
+
+TEST_F(InsertionTest, ClearThenInsertAllCountsTheRootAndTheNewNodes)
+{
+    Add(Vector3(-9, -9, -9), Vector3(-8.9f, -9, -9), Vector3(-9, -8.9f, -9));
+    tree.InsertAll(3);
+    EXPECT_EQ(tree.GetNodeCount(), 4);
+    tree.Clear();
+    EXPECT_EQ(tree.GetNodeCount(), 1);
+    EXPECT_TRUE(tree.GetTriangles().empty());
+    Add(Vector3(9, 9, 9), Vector3(8.9f, 9, 9), Vector3(9, 8.9f, 9));
+    Add(Vector3(9, -9, 9), Vector3(8.9f, -9, 9), Vector3(9, -8.9f, 9));
+    tree.InsertAll(2);
+    // Two branches below the root, two levels each.
+    EXPECT_EQ(tree.GetNodeCount(), 1 + 2 + 2);
+    // Inserting again rebuilds rather than adds.
+    tree.InsertAll(2);
+    EXPECT_EQ(tree.GetNodeCount(), 5);
+    int listed = 0;
+    for (const OctreeNode* node = &tree; node != nullptr; node = node->NextInTree(&tree, true))
+        listed += node->itemCount;
+    EXPECT_EQ(listed, 2);
+}
+
+TEST_F(InsertionTest, AddTriangleRefusesIndicesPastTheVertices)
+{
+    tree.AddVertex(Vector3());
+    EXPECT_FALSE(tree.AddTriangle(0, 0, 1));
+    EXPECT_TRUE(tree.GetTriangles().empty());
+}
+
+// Every triangle hit by a brute-force pass over the whole array.
+std::set<int32_t> BruteCylinderHits(const TriangleOctree& tree, const AABB& box, const Cylinder& cylinder,
+                                    std::map<int32_t, Vector3>& contacts)
+{
+    std::set<int32_t> hits;
+    const Sphere sphere = Sphere::FromBox(box);
+    const Vector3* vertices = tree.GetVertices().data();
+    for (const CollisionTriangle& triangle : tree.GetTriangles())
+    {
+        Vector3 closest;
+        Vector3 contact;
+        if (triangle.IntersectsSphere(vertices, sphere, closest) &&
+            cylinder.IntersectsTriangle(triangle, vertices, contact, true))
+        {
+            hits.insert(tree.IndexOf(&triangle));
+            contacts[tree.IndexOf(&triangle)] = contact;
+        }
+    }
+    return hits;
+}
+
+std::set<int32_t> BruteSegmentHits(const TriangleOctree& tree, const LineSegment& segment)
+{
+    std::set<int32_t> hits;
+    const Vector3* vertices = tree.GetVertices().data();
+    for (const CollisionTriangle& triangle : tree.GetTriangles())
+    {
+        Vector3 point;
+        float t = 0.0f;
+        if (!triangle.IsDegenerate() && triangle.plane.IntersectSegment(segment, point, t) &&
+            triangle.ContainsPoint(vertices, point))
+            hits.insert(tree.IndexOf(&triangle));
+    }
+    return hits;
+}
+
+// Every triangle is in exactly one list, and its node's box holds it.
+void ExpectSoundStructure(const TriangleOctree& tree)
+{
+    std::vector<int> seen(tree.GetTriangles().size(), 0);
+    int nodes = 0;
+    for (const OctreeNode* node = &tree; node != nullptr; node = node->NextInTree(&tree, true))
+    {
+        ++nodes;
+        int listed = 0;
+        for (const Link* item = node->head; item != nullptr; item = item->next, ++listed)
+        {
+            const auto* triangle = static_cast<const CollisionTriangle*>(item);
+            ++seen[static_cast<size_t>(tree.IndexOf(triangle))];
+            for (int corner = 0; corner < 3; ++corner)
+            {
+                const Vector3& v = triangle->GetVertex(tree.GetVertices().data(), corner);
+                AABB loose = node->bounds;
+                loose.FromCorners(loose.min - Vector3(0.002f, 0.002f, 0.002f),
+                                  loose.max + Vector3(0.002f, 0.002f, 0.002f));
+                EXPECT_TRUE(loose.Contains(v));
+            }
+        }
+        EXPECT_EQ(listed, node->itemCount);
+    }
+    EXPECT_EQ(nodes, tree.GetNodeCount());
+    for (int count : seen)
+        EXPECT_EQ(count, 1);
+}
+
+struct MeshCase
+{
+    uint64_t seed;
+    int grid;
+    int scattered;
+    int depth;
+};
+
+void PrintTo(const MeshCase& c, std::ostream* os)
+{
+    *os << "seed " << c.seed << ", grid " << c.grid << ", scattered " << c.scattered << ", depth " << c.depth;
+}
+
+class OctreeQueryTest : public ::testing::TestWithParam<MeshCase>
+{
+};
+
+// Cylinders of actor size all over the mesh, upright and tilted, with the
+// box around each.
+std::vector<Cylinder> QueryCylinders(uint64_t seed)
+{
+    test::SeededRandom random(seed * 31 + 1);
+    std::vector<Cylinder> cylinders;
+    for (int i = 0; i < 120; ++i)
+    {
+        const Vector3 base = random.InBox(Vector3(-105, -30, -105), Vector3(105, 20, 105));
+        Vector3 up(0, random.Uniform(10, 60), 0);
+        if (i % 3 == 0)
+            up = random.InBox(Vector3(-30, -30, -30), Vector3(30, 30, 30));
+        Cylinder cylinder;
+        cylinder.Set(base, base + up, random.Uniform(1, 15));
+        cylinders.push_back(cylinder);
+    }
+    return cylinders;
+}
+
+AABB BoxAround(const Cylinder& cylinder)
+{
+    const Vector3 r(cylinder.radius, cylinder.radius, cylinder.radius);
+    AABB box;
+    box.Extend(cylinder.axis.start - r);
+    box.Extend(cylinder.axis.start + r);
+    box.Extend(cylinder.axis.end - r);
+    box.Extend(cylinder.axis.end + r);
+    box.Update();
+    return box;
+}
+
+void ExpectQueriesMatchBruteForce(TriangleOctree& tree, uint64_t seed)
+{
+    std::vector<CollisionHit> hits;
+    int totalHits = 0;
+    for (const Cylinder& cylinder : QueryCylinders(seed))
+    {
+        const AABB box = BoxAround(cylinder);
+        std::map<int32_t, Vector3> contacts;
+        const std::set<int32_t> expected = BruteCylinderHits(tree, box, cylinder, contacts);
+        EXPECT_FALSE(tree.IntersectCylinder(box, cylinder, hits, false));
+        std::set<int32_t> found;
+        for (const CollisionHit& hit : hits)
+        {
+            EXPECT_TRUE(found.insert(tree.IndexOf(hit.triangle)).second) << "a triangle reported twice";
+            EXPECT_TRUE(Near(hit.point, contacts[tree.IndexOf(hit.triangle)]));
+        }
+        EXPECT_EQ(found, expected) << "cylinder at " << testing::PrintToString(cylinder.axis.start);
+        EXPECT_EQ(tree.GetTrianglesHit(), static_cast<int32_t>(expected.size()));
+        EXPECT_LE(tree.GetTrianglesPassed(), tree.GetTrianglesVisited());
+        totalHits += static_cast<int>(expected.size());
+
+        const bool stopped = tree.IntersectCylinder(box, cylinder, hits, true);
+        EXPECT_EQ(stopped, !expected.empty());
+        EXPECT_EQ(hits.size(), expected.empty() ? 0u : 1u);
+        if (!hits.empty())
+        {
+            EXPECT_EQ(expected.count(tree.IndexOf(hits[0].triangle)), 1u);
+        }
+    }
+    EXPECT_GT(totalHits, 50) << "the cases should meet the mesh";
+
+    test::SeededRandom random(seed * 17 + 5);
+    int segmentHits = 0;
+    for (int i = 0; i < 150; ++i)
+    {
+        const Vector3 start = random.InBox(Vector3(-120, -40, -120), Vector3(120, 60, 120));
+        const Vector3 end = i % 2 == 0 ? Vector3(start.x, start.y - 100, start.z)
+                                       : random.InBox(Vector3(-120, -40, -120), Vector3(120, 60, 120));
+        const LineSegment segment(start, end);
+        const std::set<int32_t> expected = BruteSegmentHits(tree, segment);
+        EXPECT_FALSE(tree.IntersectSegment(segment, hits, false));
+        std::set<int32_t> found;
+        for (const CollisionHit& hit : hits)
+        {
+            EXPECT_TRUE(found.insert(tree.IndexOf(hit.triangle)).second);
+            EXPECT_NEAR(segment.DistanceSquaredToPoint(hit.point), 0.0f, 1e-2f);
+        }
+        EXPECT_EQ(found, expected) << "segment " << i;
+        segmentHits += static_cast<int>(expected.size());
+        EXPECT_EQ(tree.IntersectSegment(segment, hits, true), !expected.empty());
+        EXPECT_EQ(hits.size(), expected.empty() ? 0u : 1u);
+    }
+    EXPECT_GT(segmentHits, 50);
+}
+
+TEST_P(OctreeQueryTest, QueriesFindExactlyWhatABruteForcePassFinds)
+{
+    const MeshCase c = GetParam();
+    TriangleOctree tree;
+    test::GenerateMesh(tree, c.seed, 100.0f, c.grid, c.scattered);
+    tree.InsertAll(c.depth);
+    ExpectSoundStructure(tree);
+    ExpectQueriesMatchBruteForce(tree, c.seed);
+}
+
+TEST_P(OctreeQueryTest, TablesWrittenAndBuiltAgainGiveTheSameTreeAndAnswers)
+{
+    const MeshCase c = GetParam();
+    TriangleOctree tree;
+    test::GenerateMesh(tree, c.seed, 100.0f, c.grid, c.scattered);
+    tree.InsertAll(c.depth);
+    const std::vector<uint8_t> image = GeomFile::EncodeMesh(tree);
+    const GeomFile::Header header = GeomFile::ReadHeader(image.data());
+    EXPECT_EQ(header.nodeCount, tree.GetNodeCount());
+
+    TriangleOctree loaded;
+    String error;
+    ASSERT_TRUE(loaded.Build(image.data() + GeomFile::HeaderSize, image.size() - GeomFile::HeaderSize,
+                             header.vertexCount, header.triangleCount, header.nodeCount, error))
+        << error.GetText();
+    EXPECT_EQ(loaded.GetNodeCount(), tree.GetNodeCount());
+    EXPECT_EQ(GeomFile::EncodeMesh(loaded), image);
+    ExpectSoundStructure(loaded);
+    ExpectQueriesMatchBruteForce(loaded, c.seed);
+    // Backward links follow the forward ones.
+    for (const OctreeNode* node = &loaded; node != nullptr; node = node->NextInTree(&loaded, true))
+        for (const Link* item = node->head; item != nullptr; item = item->next)
+            EXPECT_EQ(item->next != nullptr ? item->next->previous : node->tail, item);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneratedMeshes, OctreeQueryTest,
+                         ::testing::Values(MeshCase{1, 16, 60, 5}, MeshCase{2, 24, 150, 7}, MeshCase{3, 8, 300, 3},
+                                           MeshCase{4, 12, 40, 0}),
+                         [](const ::testing::TestParamInfo<MeshCase>& param) {
+                             return "Seed" + std::to_string(param.param.seed);
+                         });
+
+} // namespace
+} // namespace velmar
