@@ -23,8 +23,10 @@ run: build
 	cd $(BUILD)/run && ../bin/quillon-player
 
 # Leaks found at exit count as failures, like every other sanitizer report.
+# No test needs a sound card: sound tests render through OpenAL's loopback.
 TEST_ENV := ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
-            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+            SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
 test: build
 	@if [ -n "$$DISPLAY" ]; then \

@@ -8,6 +8,8 @@ packages="
   cmake ninja-build g++ make pkg-config
   libgtest-dev libgmock-dev
   libzip-dev zlib1g-dev
+  libopenal-dev libvorbis-dev libogg-dev
+  libsdl2-dev libsdl2-2.0-0 libx11-dev libgl1-mesa-dri xdotool
   xvfb xauth
 "
 

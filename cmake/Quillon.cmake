@@ -31,14 +31,23 @@ function(quillon_library name)
   endif()
 endfunction()
 
-# quillon_test(NAME SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+# quillon_test(NAME [DISPLAY] SOURCES ... DEPS ...): one GoogleTest executable
+# registered with CTest. DISPLAY marks tests that open windows on the shared X
+# display: windows of tests running side by side take each other's keyboard
+# focus, so those tests hold one lock and run one at a time.
 function(quillon_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests)
+  # One variable only: a list here would be split into property names on its
+  # way through test discovery. The Makefile sets the rest of the test
+  # environment (sanitizer options, SDL and OpenAL drivers).
+  set(properties ENVIRONMENT "QUILLON_BIN=${CMAKE_BINARY_DIR}/bin")
+  if(ARG_DISPLAY)
+    list(APPEND properties RESOURCE_LOCK x11-display)
+  endif()
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT
-                       "QUILLON_BIN=${CMAKE_BINARY_DIR}/bin;QUILLON_SOURCE=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ${properties})
 endfunction()
