@@ -1,0 +1,567 @@
+// World: creation, the world file, the frame and the release. See World.h.
+#include "World/World.h"
+
+#include "Foundation/Engine/CodeSectionServices.h"
+#include "Foundation/Engine/WorldManager.h"
+#include "Foundation/LogFile.h"
+#include "Foundation/ScriptNode.h"
+#include "Foundation/ScriptParser.h"
+#include "Foundation/StringContainer.h"
+#include "Foundation/Variable.h"
+#include "Foundation/VariableContainer.h"
+#include "Foundation/VariableType.h"
+#include "Platform/FlashManager.h"
+#include "Platform/SoundContainer.h"
+#include "Platform/SoundSystem.h"
+#include "Script/ZelScriptFunctionContainer.h"
+#include "Script/ZelScriptProcessorContainer.h"
+#include "Script/ZelScriptSystem.h"
+#include "World/CollisionGeometryContainer.h"
+#include "World/Entity.h"
+#include "World/EntityContainer.h"
+#include "World/EntityDefinitionContainer.h"
+#include "World/Interface/Entity2D.h"
+#include "World/Interface/Entity2DContainer.h"
+
+namespace velmar
+{
+
+namespace
+{
+
+const char* const Separator = "<---------------------------------------------------------------->\r\n";
+const char* const RootType = "SceneGraph";
+const char* const Root2DType = "Entity2D";
+const char* const IngameMenuName = "IngameMenu";
+
+// Token 1 when it is a quoted string, else empty.
+String NameOf(const ScriptNode& line)
+{
+    return line.IsString(1) ? line.GetString(1) : String();
+}
+
+bool IsLegalFileName(const String& fileName)
+{
+    return !fileName.IsEmpty() && fileName[fileName.Length() - 1] != '/';
+}
+
+bool ContainsNoCase(const std::vector<String>& list, const String& text)
+{
+    for (const String& entry : list)
+    {
+        if (entry.CompareNoCase(text.GetText()) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WriteConstant(const char* variableName, int32_t value)
+{
+    VariableContainer* globals = VariableContainer::GetInstance();
+    Variable* variable = globals != nullptr ? globals->Get(variableName) : nullptr;
+    if (variable == nullptr)
+    {
+        return;
+    }
+    const bool wasConstant = variable->IsConstant();
+    variable->SetConstant(false);
+    variable->SetInt(VariableType::Int, value);
+    variable->SetConstant(wasConstant);
+}
+
+template <class Container>
+void SetGroupOf(const String& group)
+{
+    if (Container* container = Container::GetInstance())
+    {
+        container->SetGroup(group);
+    }
+}
+
+template <class Container>
+void ReleaseGroupOf(const String& group)
+{
+    if (Container* container = Container::GetInstance())
+    {
+        container->ReleaseGroup(group);
+    }
+}
+
+} // namespace
+
+// In the order the world-file reader tries them.
+const World::Statement World::Statements[] = {
+    {"SceneGraph", &World::LoadSceneGraphLine},
+    {"SceneGraph2D", &World::LoadSceneGraph2DLine},
+    {"ZelScript", &World::LoadZelScriptLine},
+    {"MainFunction", &World::LoadMainFunctionLine},
+    {"StringBank", &World::LoadStringBankLine},
+    {"Layout", &World::LoadLayoutLine},
+    {"Definition", &World::LoadDefinitionLine},
+    {"Interaction", &World::LoadInteractionLine},
+    {"ParticleAnimation", &World::LoadParticleAnimationLine},
+    {"Gravity", &World::LoadGravityLine},
+    {"VertexAnimation", &World::LoadVertexAnimationLine},
+};
+
+World::World(const String& worldName) : name(worldName)
+{
+    // The frame loop switched key repeat on; worlds run without it, keeping
+    // the loop's times for whoever switches it on again.
+    if (CodeSectionServices* services = GetServices())
+    {
+        services->SetKeyRepeat(false, KeyRepeatDelay, KeyRepeatInterval);
+    }
+}
+
+World::~World() = default;
+
+bool World::Create()
+{
+    LogLine("%s", Separator);
+    LogLine("%sreating world %s\r\n", GetResumed() ? "Rec" : "C", name.GetText());
+
+    SetResourceGroup(name);
+    if (!GetResumed())
+    {
+        CreateRoots();
+    }
+    PublishRoots();
+    if (CodeSectionServices* services = GetServices())
+    {
+        services->SetCurrentCamera(GetFreeCamera());
+    }
+    if (GetResumed())
+    {
+        return true;
+    }
+
+    if (!Load())
+    {
+        SetError();
+        clearColour = ErrorClearColour;
+        return true;
+    }
+
+    ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
+    if (functions == nullptr || !functions->Exists(mainFunction))
+    {
+        LogLine("Error: World::Create(), the MainFunction %s does not exist\r\n", mainFunction.GetText());
+        SetError();
+        return true;
+    }
+
+    // The scene graphs are read into the roots, and the main function runs
+    // on the 3D root.
+    if (root == nullptr)
+    {
+        LogLine("Error: World::Create(), the world %s has no root entity of type %s\r\n", name.GetText(),
+                RootType);
+        SetError();
+        return true;
+    }
+    root->SetFunction(mainFunction);
+    root->Initialise();
+
+    LogLine("World created\r\n");
+    LogLine("%s", Separator);
+    return true;
+}
+
+void World::CreateRoots()
+{
+    if (EntityContainer* entities = EntityContainer::GetInstance())
+    {
+        const String rootName = String("_World_") + name;
+        root = entities->Create(rootName, RootType);
+        if (root == nullptr)
+        {
+            LogLine("Error: World::Create(), couldn't create the root %s of type %s\r\n", rootName.GetText(),
+                    RootType);
+        }
+    }
+    if (Entity2DContainer* entities2D = Entity2DContainer::GetInstance())
+    {
+        const String rootName = String("_World2D_") + name;
+        root2D = entities2D->Create(rootName, Root2DType);
+        if (root2D != nullptr)
+        {
+            root2D->SetRenderIndividual(false);
+        }
+        else
+        {
+            LogLine("Error: World::Create(), couldn't create the root %s of type %s\r\n", rootName.GetText(),
+                    Root2DType);
+        }
+    }
+}
+
+void World::PublishRoots()
+{
+    WriteConstant("worldEntityID", root != nullptr ? root->GetHandle() : 0);
+    WriteConstant("world2DEntityID", root2D != nullptr ? root2D->GetHandle() : 0);
+}
+
+void World::SetError()
+{
+    if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
+    {
+        scripts->SetError(true);
+    }
+}
+
+bool World::GetScriptError()
+{
+    ZelScriptSystem* scripts = ZelScriptSystem::GetInstance();
+    return scripts != nullptr && scripts->GetError();
+}
+
+void World::SetResourceGroup(const String& group)
+{
+    SetGroupOf<StringContainer>(group);
+    SetGroupOf<VariableContainer>(group);
+    SetGroupOf<ZelScriptFunctionContainer>(group);
+    SetGroupOf<EntityContainer>(group);
+    SetGroupOf<EntityDefinitionContainer>(group);
+    SetGroupOf<Entity2DContainer>(group);
+    SetGroupOf<CollisionGeometryContainer>(group);
+    SetGroupOf<SoundContainer>(group);
+    SetGroupOf<ZelScriptProcessorContainer>(group);
+}
+
+bool World::Load()
+{
+    LogLine("Loading world file %s\r\n", name.GetText());
+    const String path = String("Worlds/") + name + ".txt";
+    ScriptParser parser;
+    if (!parser.Load(path.GetText()))
+    {
+        LogLine("Error: World::Load(), couldn't load %s\r\n", path.GetText());
+        LogLine("Error: %s", parser.GetErrorText().GetText());
+        return false;
+    }
+
+    for (const ScriptNode* line = parser.GetRoot(); line != nullptr; line = line->GetNextSibling())
+    {
+        if (line->IsComment(0))
+        {
+            continue;
+        }
+        const Statement* statement = nullptr;
+        for (const Statement& candidate : Statements)
+        {
+            if (line->IsKeyword(0, candidate.keyword))
+            {
+                statement = &candidate;
+                break;
+            }
+        }
+        if (statement == nullptr)
+        {
+            LogLine("World::Load(), illegal command on line %d\r\n", line->GetLine() + 1);
+            return false;
+        }
+        if (!(this->*statement->handler)(*line))
+        {
+            return false;
+        }
+    }
+
+    LogLine("Parsed world file %s\r\n", name.GetText());
+    if (scriptFiles.empty())
+    {
+        LogLine("Error: World::Load(), no zelscript files specified in world file %s\r\n", name.GetText());
+        return false;
+    }
+    return true;
+}
+
+bool World::LoadSceneGraphLine(const ScriptNode& line)
+{
+    const String file = NameOf(line);
+    if (!IsLegalFileName(file))
+    {
+        LogLine("Error: World::Load(), illegal SceneGraph filename\r\n");
+        return false;
+    }
+    if (ContainsNoCase(sceneGraphFiles, file))
+    {
+        LogLine("Error: World::Load(), duplicate SceneGraph file %s\r\n", file.GetText());
+        return false;
+    }
+    sceneGraphFiles.push_back(file);
+    return true;
+}
+
+bool World::LoadSceneGraph2DLine(const ScriptNode& line)
+{
+    const String file = NameOf(line);
+    if (!IsLegalFileName(file))
+    {
+        LogLine("Error: World::Load(), illegal SceneGraph2D filename\r\n");
+        return false;
+    }
+    if (ContainsNoCase(sceneGraph2DFiles, file))
+    {
+        LogLine("Error: World::Load(), duplicate SceneGraph2D file %s\r\n", file.GetText());
+        return false;
+    }
+    sceneGraph2DFiles.push_back(file);
+    return true;
+}
+
+bool World::LoadZelScriptLine(const ScriptNode& line)
+{
+    const String file = NameOf(line);
+    if (!IsLegalFileName(file))
+    {
+        LogLine("Error: World::Load(), illegal zelscript filename\r\n");
+        return false;
+    }
+    // A script named twice is listed twice, as the world file says.
+    scriptFiles.push_back(String("ZelScripts/") + file + ".zelscript");
+    return true;
+}
+
+bool World::LoadMainFunctionLine(const ScriptNode& line)
+{
+    if (mainFunctionSeen)
+    {
+        LogLine("Error: World::Load(), multiple MainFunction references\r\n");
+        return false;
+    }
+    mainFunctionSeen = true;
+    const String function = NameOf(line);
+    if (function.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed MainFunction\r\n");
+        return false;
+    }
+    mainFunction = function;
+    return true;
+}
+
+bool World::LoadStringBankLine(const ScriptNode& line)
+{
+    const String bank = NameOf(line);
+    if (bank.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed StringBank file\r\n");
+        return false;
+    }
+    StringContainer* strings = StringContainer::GetInstance();
+    return strings != nullptr && strings->Load(bank);
+}
+
+bool World::LoadLayoutLine(const ScriptNode& line)
+{
+    const String layout = NameOf(line);
+    if (layout.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed Layout file\r\n");
+        return false;
+    }
+    LogLine("Warning: World::Load(), layouts cannot be loaded yet, Layout %s skipped\r\n", layout.GetText());
+    return true;
+}
+
+bool World::LoadDefinitionLine(const ScriptNode& line)
+{
+    const String definition = NameOf(line);
+    if (definition.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed Entity definition file\r\n");
+        return false;
+    }
+    EntityDefinitionContainer* definitions = EntityDefinitionContainer::GetInstance();
+    return definitions != nullptr && definitions->Load(definition);
+}
+
+bool World::LoadInteractionLine(const ScriptNode& line)
+{
+    const String interaction = NameOf(line);
+    if (interaction.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed Interaction file\r\n");
+        return false;
+    }
+    LogLine("Warning: World::Load(), interactions cannot be loaded yet, Interaction %s skipped\r\n",
+            interaction.GetText());
+    return true;
+}
+
+bool World::LoadParticleAnimationLine(const ScriptNode& line)
+{
+    const String animation = NameOf(line);
+    if (animation.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed ParticleAnimation file\r\n");
+        return false;
+    }
+    if (ContainsNoCase(particleAnimationFiles, animation))
+    {
+        LogLine("Error: World::Load(), duplicate ParticleAnimation file %s\r\n", animation.GetText());
+        return false;
+    }
+    particleAnimationFiles.push_back(animation);
+    return true;
+}
+
+bool World::LoadGravityLine(const ScriptNode& line)
+{
+    if (!line.IsNumber(1))
+    {
+        LogLine("World::Load(), missing Gravity parameter\r\n");
+        return false;
+    }
+    gravity = line.GetFloat(1);
+    return true;
+}
+
+bool World::LoadVertexAnimationLine(const ScriptNode& line)
+{
+    const String animation = NameOf(line);
+    if (animation.IsEmpty())
+    {
+        LogLine("World::Load(), unnamed VertexAnimation file\r\n");
+        return false;
+    }
+    LogLine("Warning: World::Load(), vertex animations cannot be loaded yet, VertexAnimation %s skipped\r\n",
+            animation.GetText());
+    return true;
+}
+
+void World::Update()
+{
+    if (WorldManager* worlds = WorldManager::GetInstance())
+    {
+        worlds->ApplyWorldRequest();
+    }
+    if (IsStopping())
+    {
+        return;
+    }
+    CodeSection::Update();
+
+    const float dt = GetFrameTime();
+    const bool scriptError = GetScriptError();
+    if (!scriptError)
+    {
+        Entity2DContainer* entities2D = Entity2DContainer::GetInstance();
+        if (Entity2D* menu = entities2D != nullptr ? entities2D->Get(IngameMenuName) : nullptr)
+        {
+            menu->Update(dt);
+        }
+    }
+    if (scriptError)
+    {
+        return;
+    }
+
+    if (root != nullptr)
+    {
+        root->Update(dt);
+    }
+    if (root2D != nullptr)
+    {
+        root2D->Update(dt);
+    }
+    UpdateFade();
+}
+
+void World::Render()
+{
+    // A playing Flash movie covers the world: its frames are skipped unless
+    // a redraw was asked for (the main window's first activation asks).
+    FlashManager* flash = FlashManager::GetInstance();
+    if (flash != nullptr && flash->IsPlaying() && !flash->GetRedrawRequest())
+    {
+        return;
+    }
+    // Nothing is drawn while the script variable renderWorld is 0, unless
+    // a script error is to be shown.
+    if (RenderWorldFlag() == 0 && !GetScriptError())
+    {
+        return;
+    }
+    if (flash != nullptr && flash->GetRedrawRequest())
+    {
+        flash->SetRedrawRequest(false);
+    }
+}
+
+void World::Release()
+{
+    LogLine(GetUnload() ? "World %s full release\r\n" : "World %s release\r\n", name.GetText());
+    if (CodeSectionServices* services = GetServices())
+    {
+        services->SetCurrentCamera(nullptr);
+    }
+    if (SoundSystem* sounds = SoundSystem::GetInstance())
+    {
+        sounds->StopAll();
+    }
+
+    if (GetUnload())
+    {
+        ReleaseFreeCamera();
+        if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
+        {
+            scripts->ReleaseResources();
+        }
+        // The roots belong to the world's group and go with it.
+        root = nullptr;
+        root2D = nullptr;
+        ReleaseGroupOf<StringContainer>(name);
+        ReleaseGroupOf<VariableContainer>(name);
+        ReleaseGroupOf<ZelScriptFunctionContainer>(name);
+        ReleaseGroupOf<EntityContainer>(name);
+        ReleaseGroupOf<EntityDefinitionContainer>(name);
+        ReleaseGroupOf<Entity2DContainer>(name);
+        ReleaseGroupOf<CollisionGeometryContainer>(name);
+        ReleaseGroupOf<SoundContainer>(name);
+        ReleaseGroupOf<ZelScriptProcessorContainer>(name);
+    }
+    SetResourceGroup(String());
+}
+
+void World::StartFadeUp(float seconds)
+{
+    fadeState = FadeFalling;
+    fadeDuration = seconds;
+}
+
+void World::StartFadeDown(float seconds)
+{
+    fadeState = FadeRising;
+    fadeDuration = seconds;
+}
+
+void World::UpdateFade()
+{
+    // A fade of no duration completes in its first frame, whatever the
+    // frame time (0 / 0 would leave the alpha NaN for good).
+    const float step = fadeDuration > 0.0f ? GetFrameTime() / fadeDuration : 2.0f;
+    if (fadeState == FadeRising)
+    {
+        overlayColour.a += step;
+        if (overlayColour.a >= 1.0f)
+        {
+            overlayColour.a = 1.0f;
+            fadeState = FadeIdle;
+        }
+    }
+    else if (fadeState == FadeFalling)
+    {
+        overlayColour.a -= step;
+        if (overlayColour.a < 0.0f)
+        {
+            overlayColour.a = 0.0f;
+            fadeState = FadeIdle;
+        }
+    }
+}
+
+} // namespace velmar

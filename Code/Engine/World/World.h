@@ -1,0 +1,149 @@
+// World: one running world, the CodeSection that the world stack makes for
+// each world name.
+//
+// A world is described by "Worlds/" + name + ".txt". Create loads it (or, for
+// a world resumed after the one above it exited, only re-selects what it
+// already has), Update and Render run one frame, and Release lets go of
+// everything the world loaded (full release, when the unload flag is set)
+// or only of what must not outlive it while another world runs above it
+// (partial release, when it is suspended).
+//
+// Everything a world loads, and everything its scripts create, is made while
+// the world's name is the current resource group of the containers
+// (SetResourceGroup), so a full release frees it by that group.
+//
+// Loading failures do not end the program: the failing loader logs why, the
+// script-error flag is set, and the world runs in its error state (only the
+// world request and the free camera run; Escape leaves, since the error
+// switches quit-on-Escape on). A world whose 3D root cannot be made (its
+// class "SceneGraph" is not among the entity container's types) enters that
+// state at the first step that needs the root; there is no stand-in root.
+//
+// The world file, one statement per line, keywords in any letter case,
+// names as quoted strings (blocks in braces under a line are not read):
+//     SceneGraph "file"       recorded; read later into the 3D root
+//     SceneGraph2D "file"     recorded; read later into the 2D root
+//     ZelScript "name"        "ZelScripts/" + name + ".zelscript" recorded
+//     MainFunction "name"     the function the 3D root runs (at most once)
+//     StringBank "name"       loaded now
+//     Definition "name"       loaded now
+//     Layout, Interaction, VertexAnimation "name"
+//                             checked; their loaders are not part of the
+//                             program yet, so they are skipped with a warning
+//     ParticleAnimation "name" recorded
+//     Gravity number          the world's gravity (600 by default)
+// Anything else fails with "illegal command on line %d"; the first failing
+// line ends the load, and what earlier lines loaded stays in the group.
+#pragma once
+
+#include "Foundation/Colour.h"
+#include "Foundation/Engine/CodeSection.h"
+#include "Foundation/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace velmar
+{
+
+class Entity;
+class Entity2D;
+class ScriptNode;
+
+class World : public CodeSection
+{
+public:
+    static constexpr uint32_t DefaultClearColour = 0xFF406090;
+    // The clear colour after a failed world file or script load.
+    static constexpr uint32_t ErrorClearColour = 0x00C0C0C0;
+    static constexpr float DefaultGravity = 600.0f;
+
+    enum FadeState : int32_t
+    {
+        FadeFalling = 0, // the overlay's alpha falls (the scene is uncovered)
+        FadeRising = 1,  // the overlay's alpha rises (the scene is covered)
+        FadeIdle = 2,
+    };
+
+    explicit World(const String& name);
+    ~World() override;
+
+    // Loads or resumes the world; true in every case (a failure shows as
+    // the script-error state).
+    bool Create() override;
+    // Full or partial, by the unload flag.
+    void Release() override;
+    void Update() override;
+    void Render() override;
+
+    // Reads the world file; false (after a logged error) when it cannot be
+    // read, a line fails, or it names no script file.
+    bool Load();
+
+    // Makes the group current in every resource container; an empty name
+    // ends the group.
+    void SetResourceGroup(const String& group);
+
+    void StartFadeUp(float seconds);
+    void StartFadeDown(float seconds);
+    void UpdateFade();
+
+    const String& GetName() const { return name; }
+    const std::vector<String>& GetSceneGraphFiles() const { return sceneGraphFiles; }
+    const std::vector<String>& GetSceneGraph2DFiles() const { return sceneGraph2DFiles; }
+    const std::vector<String>& GetScriptFiles() const { return scriptFiles; }
+    const std::vector<String>& GetParticleAnimationFiles() const { return particleAnimationFiles; }
+    const String& GetMainFunction() const { return mainFunction; }
+    Entity* GetRoot() const { return root; }
+    Entity2D* GetRoot2D() const { return root2D; }
+    uint32_t GetClearColour() const { return clearColour; }
+    void SetClearColour(uint32_t argb) { clearColour = argb; }
+    float GetGravity() const { return gravity; }
+    FadeState GetFadeState() const { return fadeState; }
+    float GetFadeDuration() const { return fadeDuration; }
+    Colour& GetOverlayColour() { return overlayColour; }
+
+private:
+    // One world-file keyword and its handler; false fails the load.
+    struct Statement
+    {
+        const char* keyword;
+        bool (World::*handler)(const ScriptNode& line);
+    };
+    static const Statement Statements[];
+
+    bool LoadSceneGraphLine(const ScriptNode& line);
+    bool LoadSceneGraph2DLine(const ScriptNode& line);
+    bool LoadZelScriptLine(const ScriptNode& line);
+    bool LoadMainFunctionLine(const ScriptNode& line);
+    bool LoadStringBankLine(const ScriptNode& line);
+    bool LoadLayoutLine(const ScriptNode& line);
+    bool LoadDefinitionLine(const ScriptNode& line);
+    bool LoadInteractionLine(const ScriptNode& line);
+    bool LoadParticleAnimationLine(const ScriptNode& line);
+    bool LoadGravityLine(const ScriptNode& line);
+    bool LoadVertexAnimationLine(const ScriptNode& line);
+
+    void CreateRoots();
+    void PublishRoots();
+    void SetError();
+    static bool GetScriptError();
+
+    String name;
+    std::vector<String> sceneGraphFiles;
+    std::vector<String> sceneGraph2DFiles;
+    std::vector<String> scriptFiles;
+    std::vector<String> particleAnimationFiles;
+    // Held by the entity containers, in the world's group; not counted here.
+    Entity* root = nullptr;
+    Entity2D* root2D = nullptr;
+    String mainFunction;
+    bool mainFunctionSeen = false;
+    uint32_t clearColour = DefaultClearColour;
+    float gravity = DefaultGravity;
+    FadeState fadeState = FadeIdle;
+    float fadeDuration = 1.0f;
+    Colour overlayColour;
+};
+
+} // namespace velmar

@@ -1,0 +1,343 @@
+// The real player binary, run in a temporary folder with real packs: the
+// failed start-ups and their exit code, the run log from its first line to
+// its last, the window with its title and client size, the ends of the
+// program by SIGTERM and by Escape typed into the window, and the switch
+// that turns the log off.
+//
+// The window tests need an X display (make test runs the suite under Xvfb)
+// and xdotool; without a display they are skipped.
+#include "Foundation/FileTestFolder.h"
+#include "PackTool/PackWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace velmar
+{
+namespace
+{
+
+using namespace std::chrono_literals;
+using test::FileIsThere;
+using test::ReadTextFile;
+using test::WriteTextFile;
+
+constexpr uint64_t FileTime = 0x01D9000000000000ull;
+// Tests run in parallel on one display: each process's windows get their own
+// title, so a test finds its own player's window.
+std::string WindowTitle()
+{
+    return "Quillon End To End " + std::to_string(getpid());
+}
+
+std::string PlayerPath()
+{
+    const char* bin = std::getenv("QUILLON_BIN");
+    return std::string(bin != nullptr ? bin : "bin") + "/quillon-player";
+}
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != 0;
+}
+
+// The standard output of a shell command (xdotool), without the last line end.
+std::string Capture(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+    {
+        return output;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    {
+        output += buffer;
+    }
+    pclose(pipe);
+    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
+    {
+        output.pop_back();
+    }
+    return output;
+}
+
+// One run of the player in the current folder.
+class Player
+{
+public:
+    // environment: NAME=VALUE settings for this run only.
+    explicit Player(const std::vector<std::string>& arguments = {},
+                    const std::vector<std::pair<std::string, std::string>>& environment = {})
+    {
+        std::vector<std::string> words = {PlayerPath()};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+        {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        for (const auto& [name, value] : environment)
+        {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        {
+            pid = -1;
+        }
+        for (const auto& entry : environment)
+        {
+            unsetenv(entry.first.c_str());
+        }
+    }
+
+    ~Player()
+    {
+        if (pid > 0 && !finished)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    bool Started() const { return pid > 0; }
+
+    // The exit code, or -1 when the player has not ended in time (or ended
+    // by a signal, which the sanitizers' reports also show as an exit code).
+    int WaitForExit(std::chrono::seconds limit = 60s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            int status = 0;
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid)
+            {
+                finished = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+
+    void Signal(int signal) { kill(pid, signal); }
+
+    // The X window id of the player's window, once it is mapped with its
+    // title; empty when none appears in time or the player ended.
+    std::string WaitForWindow(std::chrono::seconds limit = 60s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::string id = Capture("xdotool search --onlyvisible --name '^" + WindowTitle() +
+                                     "$' 2>/dev/null | head -n 1");
+            if (!id.empty())
+            {
+                return id;
+            }
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid)
+            {
+                finished = true;
+                return std::string();
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return std::string();
+    }
+
+private:
+    pid_t pid = -1;
+    bool finished = false;
+};
+
+class PlayerRun : public testing::Test
+{
+protected:
+    void WritePack(const std::string& config, bool withConfig = true)
+    {
+        PackWriter pack;
+        if (withConfig)
+        {
+            pack.Add("config.cfg", config, FileTime);
+        }
+        pack.Add("Worlds/demo.txt", std::string("ZelScript \"demo\"\nMainFunction \"Main\"\n"), FileTime);
+        std::string error;
+        ASSERT_TRUE(pack.Write("PakFiles/test.pak", error)) << error;
+    }
+
+    void WriteNormalPack()
+    {
+        WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 640\nwindowHeight 480\n");
+    }
+
+    static std::string LastLine(const std::string& log)
+    {
+        if (log.size() < 2)
+        {
+            return log;
+        }
+        const size_t start = log.rfind("\r\n", log.size() - 3);
+        return start == std::string::npos ? log : log.substr(start + 2);
+    }
+
+    test::FileTestFolder folder;
+};
+
+TEST_F(PlayerRun, WithoutPakFilesEndsWithExitCodeOneAndTheLoggedError)
+{
+    Player player;
+    ASSERT_TRUE(player.Started());
+    EXPECT_EQ(player.WaitForExit(), 1);
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("Failed to initialise the PackFile system\r\n"), std::string::npos) << log;
+    EXPECT_EQ(LastLine(log), "Engine shutdown\r\n");
+}
+
+TEST_F(PlayerRun, WithAPackWithoutConfigEndsWithExitCodeOneEvenWithALooseConfig)
+{
+    WritePack("", false);
+    // A loose file does not count: settings must come from a pack.
+    WriteTextFile("config.cfg", "world \"demo\"\n");
+    Player player;
+    ASSERT_TRUE(player.Started());
+    EXPECT_EQ(player.WaitForExit(), 1);
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("Couldn't find Config.cfg\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("LoadConfigFile"), std::string::npos) << log;
+    EXPECT_EQ(LastLine(log), "Engine shutdown\r\n");
+}
+
+TEST_F(PlayerRun, EndsWithExitCodeOneWhenTheWindowCannotBeMade)
+{
+    WriteNormalPack();
+    Player player({}, {{"SDL_VIDEODRIVER", "no-such-video-driver"}});
+    ASSERT_TRUE(player.Started());
+    EXPECT_EQ(player.WaitForExit(), 1);
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("Error: Engine::Initialise(), couldn't create the main window\r\nEngine shutdown\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Creating world"), std::string::npos) << log;
+}
+
+TEST_F(PlayerRun, OpensItsWindowAndEndsOnSigtermWithTheRunLogComplete)
+{
+    if (!HasDisplay())
+    {
+        GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
+    }
+    WriteNormalPack();
+    Player player;
+    ASSERT_TRUE(player.Started());
+    const std::string window = player.WaitForWindow();
+    ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
+
+    const std::string geometry = Capture("xdotool getwindowgeometry " + window);
+    EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForExit(), 0);
+
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_EQ(log.rfind("LogFile created @ ", 0), 0u) << log;
+    const size_t firstEnd = log.find("\r\n");
+    ASSERT_NE(firstEnd, std::string::npos);
+    EXPECT_EQ(log.compare(firstEnd + 2, 20, "Engine::Initialise\r\n"), 0) << log;
+    EXPECT_NE(log.find("LoadConfigFile\r\nConfig file loaded\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Creating world demo\r\n"), std::string::npos) << log;
+    EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;
+}
+
+TEST_F(PlayerRun, WritesNoRunLogWithTheNoLogFileSwitch)
+{
+    if (!HasDisplay())
+    {
+        GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
+    }
+    WriteNormalPack();
+    Player player({"--no_log_file"});
+    ASSERT_TRUE(player.Started());
+    ASSERT_FALSE(player.WaitForWindow().empty());
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForExit(), 0);
+    EXPECT_FALSE(FileIsThere("Run.log"));
+}
+
+TEST_F(PlayerRun, KeepsTheLogWhenTheSwitchIsNotTheWholeCommandLine)
+{
+    if (!HasDisplay())
+    {
+        GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
+    }
+    WriteNormalPack();
+    Player player({"--no_log_file", "extra"});
+    ASSERT_TRUE(player.Started());
+    ASSERT_FALSE(player.WaitForWindow().empty());
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForExit(), 0);
+    EXPECT_TRUE(FileIsThere("Run.log"));
+}
+
+TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
+{
+    if (!HasDisplay())
+    {
+        GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
+    }
+    WriteNormalPack();
+    Player player;
+    ASSERT_TRUE(player.Started());
+    const std::string window = player.WaitForWindow();
+    ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
+
+    // The key goes through the X server to the focused window, as a typed
+    // key does; the player reads it through its keyboard. Other tests'
+    // windows on the same display may take the focus meanwhile, so the
+    // window is focused again before each try.
+    int code = -1;
+    for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
+    {
+        const std::string command = "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+        {
+            ADD_FAILURE() << "xdotool failed: " << command;
+        }
+        code = player.WaitForExit(1s);
+    }
+    EXPECT_EQ(code, 0);
+
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("Error: World::Create(), the MainFunction Main does not exist\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("World demo full release\r\n"), std::string::npos) << log;
+    EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;
+}
+
+} // namespace
+} // namespace velmar
