@@ -179,7 +179,8 @@ private:
 class PlayerRun : public testing::Test
 {
 protected:
-    void WritePack(const std::string& config, bool withConfig = true)
+    void WritePack(const std::string& config, bool withConfig = true,
+                   const std::string& script = "function Main()\n{\n}\n")
     {
         PackWriter pack;
         if (withConfig)
@@ -187,6 +188,7 @@ protected:
             pack.Add("config.cfg", config, FileTime);
         }
         pack.Add("Worlds/demo.txt", std::string("ZelScript \"demo\"\nMainFunction \"Main\"\n"), FileTime);
+        pack.Add("ZelScripts/demo.zelscript", script, FileTime);
         std::string error;
         ASSERT_TRUE(pack.Write("PakFiles/test.pak", error)) << error;
     }
@@ -304,6 +306,24 @@ TEST_F(PlayerRun, KeepsTheLogWhenTheSwitchIsNotTheWholeCommandLine)
     EXPECT_TRUE(FileIsThere("Run.log"));
 }
 
+TEST_F(PlayerRun, LogsTheCompileErrorOfAPackedScriptAndRunsOnInTheErrorState)
+{
+    WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\n", true, "function Main(\n{\n");
+    Player player;
+    ASSERT_TRUE(player.Started());
+    ASSERT_FALSE(player.WaitForWindow().empty()) << ReadTextFile("Run.log");
+    player.Signal(SIGTERM);
+    EXPECT_EQ(player.WaitForExit(), 0);
+
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("Loading and compiling: ZelScripts/demo.zelscript\r\n"
+                       "Error: World::LoadZelScripts(), couldn't load and compile the zelscript, "),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("the MainFunction"), std::string::npos) << "the load stops at the compile error";
+    EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;
+}
+
 TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
 {
     if (!HasDisplay())
@@ -333,7 +353,9 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
     EXPECT_EQ(code, 0);
 
     const std::string log = ReadTextFile("Run.log");
-    EXPECT_NE(log.find("Error: World::Create(), the MainFunction Main does not exist\r\n"), std::string::npos)
+    EXPECT_NE(log.find("WasLoaded, compiled and linked zelscript files\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error: World::Create(), the world demo has no root entity of type SceneGraph\r\n"),
+              std::string::npos)
         << log;
     EXPECT_NE(log.find("World demo full release\r\n"), std::string::npos) << log;
     EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;

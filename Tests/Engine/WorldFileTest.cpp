@@ -176,6 +176,7 @@ TEST_F(WorldFixture, LoadsItsStringBanksIntoTheWorldsGroup)
 
 TEST_F(WorldFixture, CreatesIntoTheErrorStateWhenTheMainFunctionIsMissing)
 {
+    test::WriteTextFile("ZelScripts/main.zelscript", "function Other()\n{\n}\n");
     WriteWorld("w", "ZelScript \"main\"\nMainFunction \"Main\"\n");
     World world("w");
     EXPECT_TRUE(world.Create());
@@ -188,6 +189,13 @@ TEST_F(WorldFixture, CreatesIntoTheErrorStateWhenTheMainFunctionIsMissing)
         "Error: World::Create(), couldn't create the root _World_w of type SceneGraph\r\n"
         "Loading world file w\r\n"
         "Parsed world file w\r\n"
+        "<--------------------------------------------->\r\n"
+        "Loading zelscript files\r\n"
+        "Loading and compiling: ZelScripts/main.zelscript\r\n"
+        "Linking the zelscript files\r\n"
+        "ZelScriptLinker references: 0 variable, 0 local variables, 0 functions\r\n"
+        "WasLoaded, compiled and linked zelscript files\r\n"
+        "<--------------------------------------------->\r\n"
         "Error: World::Create(), the MainFunction Main does not exist\r\n";
     EXPECT_NE(Log().find(expected), std::string::npos) << Log();
     EXPECT_FALSE(Logged("World created"));
@@ -195,7 +203,7 @@ TEST_F(WorldFixture, CreatesIntoTheErrorStateWhenTheMainFunctionIsMissing)
 
 TEST_F(WorldFixture, EntersTheErrorStateAtTheRootWhenTheMainFunctionExists)
 {
-    scripts.GetFunctions().Create("Main", "");
+    test::WriteTextFile("ZelScripts/main.zelscript", "function Main()\n{\n}\n");
     WriteWorld("w", "ZelScript \"main\"\nMainFunction \"Main\"\n");
     World world("w");
     EXPECT_TRUE(world.Create());
@@ -211,6 +219,18 @@ TEST_F(WorldFixture, TurnsTheClearColourGreyWhenTheWorldFileFails)
     EXPECT_TRUE(world.Create());
     EXPECT_TRUE(scripts.GetError());
     EXPECT_EQ(world.GetClearColour(), World::ErrorClearColour);
+}
+
+TEST_F(WorldFixture, TurnsTheClearColourGreyWhenAScriptFailsToCompile)
+{
+    test::WriteTextFile("ZelScripts/main.zelscript", "function Main(\n{\n");
+    WriteWorld("w", "ZelScript \"main\"\nMainFunction \"Main\"\n");
+    World world("w");
+    EXPECT_TRUE(world.Create());
+    EXPECT_TRUE(scripts.GetError());
+    EXPECT_EQ(world.GetClearColour(), World::ErrorClearColour);
+    EXPECT_TRUE(Logged("Error: World::LoadZelScripts(), couldn't load and compile the zelscript, ")) << Log();
+    EXPECT_FALSE(Logged("the MainFunction Main does not exist")) << "the load stops at the compile error";
 }
 
 TEST_F(WorldFixture, MakesItsTwoDimensionalRootAndPublishesItsHandle)

@@ -1054,12 +1054,12 @@ TEST_F(ProcessorTest, AShortVectorArgumentHaltsInsteadOfReadingPastIt)
     l.Install(local);
     Run(local, "LocalArray");
     const std::string text = NewLog();
-    EXPECT_NE(text.find("Error: ZelScriptProcessor Global halted in function VectorDigits, Argument 0 is not an "
-                       "array of 3 elements\r\n"),
+    EXPECT_NE(text.find("Error: ZelScriptProcessor Global halted in function VectorDigits, VectorDigits: argument 1 "
+                       "is not an array of 3 elements\r\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("Error: ZelScriptProcessor LocalArray halted in function VectorDigits, Argument 0 is not an "
-                       "array of 3 elements\r\n"),
+    EXPECT_NE(text.find("Error: ZelScriptProcessor LocalArray halted in function VectorDigits, VectorDigits: argument 1 "
+                       "is not an array of 3 elements\r\n"),
               std::string::npos)
         << text;
 }

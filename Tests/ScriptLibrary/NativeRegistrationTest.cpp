@@ -119,7 +119,9 @@ TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
         EXPECT_GT(static_cast<int>(family.family), previous) << GetNativeFamilyName(family.family);
         previous = static_cast<int>(family.family);
     }
-    EXPECT_EQ(BuiltFamilies(), (std::set<NativeFamily>{NativeFamily::Core, NativeFamily::Math}));
+    EXPECT_EQ(BuiltFamilies(), (std::set<NativeFamily>{NativeFamily::Core, NativeFamily::Math, NativeFamily::Vector2,
+                                                       NativeFamily::Vector3, NativeFamily::Matrix3, NativeFamily::Matrix4,
+                                                       NativeFamily::Input}));
 }
 
 class NativeRegistrationSystem : public ScriptLibraryFixture
@@ -202,6 +204,26 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"Pow", F, {{F, 0}, {F, 0}, {F, 0}}}, SignatureCase{"Clamp", A, {{F, 0}, {F, 0}, {F, 0}}},
                     SignatureCase{"RandomInteger", I, {{I, 0}, {I, 0}}}, SignatureCase{"Abs", I, {{I, 0}}},
                     SignatureCase{"Sign", F, {{F, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    VectorsMatricesAndInput, NativeSignatures,
+    testing::Values(SignatureCase{"ZeroVector2", A, {{F, 2}}}, SignatureCase{"SetVector2", A, {{F, 2}, {F, 0}, {F, 0}}},
+                    SignatureCase{"MultiplyAddVector2", A, {{F, 2}, {F, 2}, {F, 0}, {F, 2}}},
+                    SignatureCase{"DotProduct2", F, {{F, 2}, {F, 2}}},
+                    SignatureCase{"LerpVector2", A, {{F, 2}, {F, 2}, {F, 2}, {F, 0}}},
+                    SignatureCase{"SetVector3", A, {{F, 3}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"CrossProduct3", A, {{F, 3}, {F, 3}, {F, 3}}},
+                    SignatureCase{"ProjectVector3", A, {{F, 3}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"ScreenProject", A, {{F, 3}, {F, 2}}},
+                    SignatureCase{"XZDistanceSquaredVector3", F, {{F, 3}, {F, 3}}},
+                    SignatureCase{"SetMatrix3", A, {{F, 9}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"TranslateMatrix3", A, {{F, 9}, {F, 2}}},
+                    SignatureCase{"TransformVector2", A, {{F, 2}, {F, 2}, {F, 9}}},
+                    SignatureCase{"ScaleMatrix4", A, {{F, 16}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"TransformVector3", A, {{F, 3}, {F, 3}, {F, 16}}},
+                    SignatureCase{"LookAtMatrix4", A, {{F, 16}, {F, 3}, {F, 3}, {F, 3}}},
+                    SignatureCase{"IsKeyHeld", I, {{I, 0}}}, SignatureCase{"GetMousePosition", I, {{F, 2}}},
+                    SignatureCase{"WasMouseButtonPressed", I, {{I, 0}}}));
 
 struct GrammarCase
 {

@@ -58,27 +58,6 @@ void Variable::OnChanged() {}
 
 // ---- stored value, by the width of its kind ---------------------------------
 
-int32_t Variable::ReadInt() const
-{
-    int32_t value = 0;
-    std::memcpy(&value, Word(), sizeof(value));
-    return value;
-}
-
-uint32_t Variable::ReadUint() const
-{
-    uint32_t value = 0;
-    std::memcpy(&value, Word(), sizeof(value));
-    return value;
-}
-
-float Variable::ReadFloat() const
-{
-    float value = 0.0f;
-    std::memcpy(&value, Word(), sizeof(value));
-    return value;
-}
-
 bool Variable::ReadBool() const
 {
     uint8_t value = 0;
@@ -88,7 +67,7 @@ bool Variable::ReadBool() const
 
 const String& Variable::ReadString() const
 {
-    return location != nullptr ? *static_cast<const String*>(location) : ownText;
+    return IsBound() ? *static_cast<const String*>(storage) : ownText;
 }
 
 void Variable::WriteInt(int32_t value)
@@ -108,7 +87,7 @@ void Variable::WriteFloat(float value)
 
 void Variable::WriteBool(bool value)
 {
-    if (location == nullptr)
+    if (!IsBound())
     {
         ownWord = 0;
     }
@@ -120,13 +99,13 @@ void Variable::WriteBool(bool value)
 
 void Variable::WriteString(const char* text)
 {
-    String& target = location != nullptr ? *static_cast<String*>(location) : ownText;
+    String& target = IsBound() ? *static_cast<String*>(storage) : ownText;
     target = text != nullptr ? text : "";
 }
 
 // ---- setters -----------------------------------------------------------------
 
-void Variable::SetInt(VariableType requested, int32_t value)
+void Variable::SetIntFully(VariableType requested, int32_t value)
 {
     if (IsConstant())
     {
@@ -192,13 +171,6 @@ void Variable::SetUint(VariableType requested, uint32_t value)
         break;
     }
     OnChanged();
-}
-
-void Variable::SetFloat(VariableType requested, float value)
-{
-    // A float widens to a double exactly, so every row of the setter table
-    // gives the same result through SetDouble.
-    SetDouble(requested, value);
 }
 
 void Variable::SetDouble(VariableType requested, double value)
@@ -272,13 +244,7 @@ void Variable::SetString(VariableType requested, const String& text)
 
 // ---- binding and copying -------------------------------------------------------
 
-void Variable::Bind(VariableType newKind, void* newLocation)
-{
-    kind = Normalised(newKind);
-    location = newLocation;
-}
-
-void Variable::Assign(VariableType requested, const Variable& source)
+void Variable::AssignFully(VariableType requested, const Variable& source)
 {
     if (IsConstant())
     {
@@ -306,7 +272,7 @@ void Variable::Assign(VariableType requested, const Variable& source)
     }
 }
 
-void Variable::CopyFrom(const Variable& source)
+void Variable::CopyFromFully(const Variable& source)
 {
     if (&source == this)
     {
@@ -315,9 +281,9 @@ void Variable::CopyFrom(const Variable& source)
     SetName(source.GetName());
     kind = source.kind;
     SetConstant(source.IsConstant());
-    if (source.location == nullptr)
+    if (!source.IsBound())
     {
-        location = nullptr;
+        SetLocation(nullptr);
         if (kind == VariableType::String)
         {
             ownText = source.ownText;
@@ -329,7 +295,7 @@ void Variable::CopyFrom(const Variable& source)
     }
     else
     {
-        location = source.location;
+        SetLocation(source.storage);
     }
 }
 
@@ -356,7 +322,7 @@ String Variable::ToString() const
     return String();
 }
 
-int32_t Variable::GetNumber() const
+int32_t Variable::GetNumberFully() const
 {
     switch (kind)
     {
@@ -394,7 +360,7 @@ uint32_t Variable::GetUint() const
     return 0;
 }
 
-float Variable::GetFloat() const
+float Variable::GetFloatFully() const
 {
     switch (kind)
     {

@@ -25,13 +25,22 @@
 //
 // Not copy-constructible (a handle belongs to one object); operator= copies a
 // value the way scripts do (see CopyFrom).
+//
+// Speed: the script VM reads and writes variables all the time, so the int
+// and float cases of the readers, of SetInt, SetFloat and of Assign are
+// inline. A store is done in place (kind and word, nothing else) only for a
+// quiet variable (SetQuiet: its class keeps Variable's OnChanged, which
+// does nothing) that is neither bound nor constant; everything else takes
+// the full setter, so what is stored is the same either way.
 #pragma once
 
+#include "Foundation/NumericConversion.h"
 #include "Foundation/Resource.h"
 #include "Foundation/String.h"
 #include "Foundation/VariableType.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -60,8 +69,14 @@ public:
     void SetString(VariableType kind, const String& text);
 
     // Sets the kind and the value location (null: own storage). The value is
-    // not touched, nothing is notified, and the constant flag is ignored.
-    void Bind(VariableType kind, void* location);
+    // not touched, nothing is notified, and the constant flag is ignored. A
+    // kind outside the table binds as Undefined.
+    void Bind(VariableType newKind, void* newLocation)
+    {
+        kind = static_cast<uint32_t>(newKind) <= static_cast<uint32_t>(VariableType::Undefined) ? newKind
+                                                                                                : VariableType::Undefined;
+        SetLocation(newLocation);
+    }
     void Bind(int32_t* field) { Bind(VariableType::Int, field); }
     void Bind(uint32_t* field) { Bind(VariableType::Uint, field); }
     void Bind(float* field) { Bind(VariableType::Float, field); }
@@ -90,11 +105,17 @@ public:
     const char* GetText() const;
 
     VariableType GetKind() const { return kind; }
-    bool IsBound() const { return location != nullptr; }
-    const void* GetLocation() const { return location; }
+    bool IsBound() const { return (flags & BoundFlag) != 0; }
+    const void* GetLocation() const { return IsBound() ? storage : nullptr; }
 
     bool IsConstant() const { return (flags & ConstantFlag) != 0; }
-    void SetConstant(bool on) { flags = on ? (flags | ConstantFlag) : (flags & ~ConstantFlag); }
+    void SetConstant(bool on) { SetFlag(ConstantFlag, on); }
+
+    // Declares that this object's class does not override OnChanged, so a
+    // typed setter may skip the call (see the head comment). Only the owner
+    // that created the object, and knows its class, may say so.
+    void SetQuiet() { SetFlag(QuietFlag, true); }
+    bool IsQuiet() const { return (flags & QuietFlag) != 0; }
 
     // Makes this element index of the array whose element 0 is head; when
     // head is this variable, (re)allocates the element array of size entries,
@@ -114,9 +135,24 @@ public:
 protected:
     // Raw access to the stored value by the width of the current kind; the
     // caller has checked the kind.
-    int32_t ReadInt() const;
-    uint32_t ReadUint() const;
-    float ReadFloat() const;
+    int32_t ReadInt() const
+    {
+        int32_t value = 0;
+        std::memcpy(&value, Word(), sizeof(value));
+        return value;
+    }
+    uint32_t ReadUint() const
+    {
+        uint32_t value = 0;
+        std::memcpy(&value, Word(), sizeof(value));
+        return value;
+    }
+    float ReadFloat() const
+    {
+        float value = 0.0f;
+        std::memcpy(&value, Word(), sizeof(value));
+        return value;
+    }
     bool ReadBool() const;
     const String& ReadString() const;
     void WriteInt(int32_t value);
@@ -132,22 +168,143 @@ protected:
 
 private:
     static constexpr uint8_t ConstantFlag = 1;
+    static constexpr uint8_t QuietFlag = 2;
+    // Set while bound to a native field, so one test of flags covers a store.
+    static constexpr uint8_t BoundFlag = 4;
+    static constexpr uint8_t StoreMask = ConstantFlag | QuietFlag | BoundFlag;
+
+    // True when a value may be stored in place: quiet, own storage, not
+    // constant.
+    bool StoresInPlace() const { return (flags & StoreMask) == QuietFlag; }
+    void SetFlag(uint8_t flag, bool on) { flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag); }
+    void SetLocation(void* newLocation)
+    {
+        storage = newLocation != nullptr ? newLocation : static_cast<void*>(&ownWord);
+        SetFlag(BoundFlag, newLocation != nullptr);
+    }
+    void StoreWord(VariableType newKind, uint32_t word)
+    {
+        kind = newKind;
+        ownWord = word;
+    }
+
+    // The full setters, for every case the inline ones do not take.
+    void SetIntFully(VariableType kind, int32_t value);
+    void AssignFully(VariableType kind, const Variable& source);
+    void CopyFromFully(const Variable& source);
+    int32_t GetNumberFully() const;
+    float GetFloatFully() const;
 
     // The kind a setter stores: the bound kind for a bound variable.
-    VariableType StoreKind(VariableType requested) const { return location != nullptr ? kind : requested; }
-    void* Word() { return location != nullptr ? location : static_cast<void*>(&ownWord); }
-    const void* Word() const { return location != nullptr ? location : static_cast<const void*>(&ownWord); }
+    VariableType StoreKind(VariableType requested) const { return IsBound() ? kind : requested; }
+    // Where a number lives: the bound field, or ownWord.
+    void* Word() { return storage; }
+    const void* Word() const { return storage; }
     void FreeElements();
 
+    // The fields a value access touches come first, side by side.
     VariableType kind = VariableType::Undefined;
-    String ownText;
+    uint8_t flags = 0;
     uint32_t ownWord = 0;
-    void* location = nullptr;
+    // The bound field, or &ownWord when unbound (a Variable is never copied
+    // or moved as an object, so the address stays right); a bound string
+    // lives at storage, an unbound one in ownText.
+    void* storage = &ownWord;
+    String ownText;
     Variable* arrayHead = nullptr;
     std::unique_ptr<Variable*[]> elements;
     uint16_t arraySize = 0;
     uint16_t arrayIndex = 0;
-    uint8_t flags = 0;
 };
+
+// ---- the inline cases ----------------------------------------------------------
+
+inline void Variable::SetInt(VariableType requested, int32_t value)
+{
+    if (requested == VariableType::Int && StoresInPlace())
+    {
+        StoreWord(VariableType::Int, static_cast<uint32_t>(value));
+        return;
+    }
+    SetIntFully(requested, value);
+}
+
+inline void Variable::SetFloat(VariableType requested, float value)
+{
+    if (StoresInPlace())
+    {
+        if (requested == VariableType::Float)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof(bits));
+            StoreWord(VariableType::Float, bits);
+            return;
+        }
+        if (requested == VariableType::Int)
+        {
+            StoreWord(VariableType::Int, static_cast<uint32_t>(FloatToIntTruncate(value)));
+            return;
+        }
+    }
+    // A float widens to a double exactly, so every row of the setter table
+    // gives the same result through SetDouble.
+    SetDouble(requested, value);
+}
+
+inline void Variable::Assign(VariableType requested, const Variable& source)
+{
+    // SetInt and SetFloat leave a constant alone themselves.
+    if (source.kind == VariableType::Float)
+    {
+        SetFloat(requested, source.ReadFloat());
+        return;
+    }
+    if (source.kind == VariableType::Int)
+    {
+        SetInt(requested, source.ReadInt());
+        return;
+    }
+    AssignFully(requested, source);
+}
+
+inline void Variable::CopyFrom(const Variable& source)
+{
+    // Two unnamed, unbound, non-constant numbers (a call's result and the
+    // value it returns): only the kind and the word change.
+    constexpr uint8_t mask = ConstantFlag | BoundFlag;
+    if ((flags & mask) == 0 && (source.flags & mask) == 0 && source.kind != VariableType::String &&
+        GetName().Length() == 0 && source.GetName().Length() == 0)
+    {
+        StoreWord(source.kind, source.ownWord);
+        return;
+    }
+    CopyFromFully(source);
+}
+
+inline int32_t Variable::GetNumber() const
+{
+    if (kind == VariableType::Int)
+    {
+        return ReadInt();
+    }
+    if (kind == VariableType::Float)
+    {
+        return FloatToIntTruncate(ReadFloat());
+    }
+    return GetNumberFully();
+}
+
+inline float Variable::GetFloat() const
+{
+    if (kind == VariableType::Float)
+    {
+        return ReadFloat();
+    }
+    if (kind == VariableType::Int)
+    {
+        return static_cast<float>(ReadInt());
+    }
+    return GetFloatFully();
+}
 
 } // namespace velmar

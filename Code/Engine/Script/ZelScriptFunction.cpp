@@ -50,6 +50,16 @@ void ZelScriptFunction::AddLocal(VariableType kind, int32_t arraySize)
     prepared.Clear();
 }
 
+void ZelScriptFunction::SetLocalKind(int32_t slot, VariableType kind)
+{
+    if (slot < 0 || slot >= GetLocalCount())
+    {
+        return;
+    }
+    localKinds[static_cast<size_t>(slot)] = kind;
+    prepared.Clear();
+}
+
 void ZelScriptFunction::ClearLocals()
 {
     if (locals == nullptr)

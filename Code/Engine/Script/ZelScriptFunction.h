@@ -54,6 +54,9 @@ public:
     // count parameters of one kind and size; a count of 0 (or less) adds none.
     void AddArguments(int32_t count, VariableType kind, int32_t arraySize);
     void AddLocal(VariableType kind, int32_t arraySize);
+    // The linker gives a call's result temporary the callee's result kind;
+    // a slot outside the locals is ignored.
+    void SetLocalKind(int32_t slot, VariableType kind);
 
     // Empties locals (each Variable unregistered, its count set to 0 and
     // deleted) and deletes the container.

@@ -25,6 +25,11 @@
 //   GetVector2Argument / GetVector3Argument (offset)   float elements of an
 //                                  array argument into a Vector3 (z = 0 for 2);
 //                                  an argument with fewer elements halts
+//   GetArrayArgument (offset, n, elements)   the first n element Variables of
+//                                  an array argument, to read or write; an
+//                                  argument with fewer halts naming the
+//                                  native and the argument (false). The one
+//                                  bounds check of fixed-size arrays.
 //   RequireIntArgument / RequireStringArgument (offset)   the strict readers
 //                                  of the guarded natives: they throw
 //                                  ZelScriptProcessorException::NotNumeric /

@@ -18,6 +18,220 @@ namespace velmar
 namespace
 {
 
+// ---- the fast loop's copy ------------------------------------------------------
+
+constexpr uint16_t NoOpcode = 0xFFFFu;
+
+constexpr uint16_t Id(ZelScriptOpcodeId id)
+{
+    return static_cast<uint16_t>(id);
+}
+
+constexpr uint32_t Number(ZelScriptFastOpcode id)
+{
+    return static_cast<uint32_t>(id);
+}
+
+struct DirectForm
+{
+    ZelScriptOpcodeId opcode;
+    ZelScriptFastOpcode direct;
+};
+
+// ZELSCRIPT-DIRECT-FORMS: the instructions the fast loop has a direct form of.
+constexpr DirectForm DirectForms[] = {
+    {ZelScriptOpcodeId::Push, ZelScriptFastOpcode::PushDirect},
+    {ZelScriptOpcodeId::Assign, ZelScriptFastOpcode::AssignDirect},
+    {ZelScriptOpcodeId::AssignInt, ZelScriptFastOpcode::AssignIntDirect},
+    {ZelScriptOpcodeId::AssignFloat, ZelScriptFastOpcode::AssignFloatDirect},
+    {ZelScriptOpcodeId::AssignIndexed, ZelScriptFastOpcode::AssignIndexedDirect},
+    {ZelScriptOpcodeId::Negate, ZelScriptFastOpcode::NegateDirect},
+    {ZelScriptOpcodeId::Add, ZelScriptFastOpcode::AddDirect},
+    {ZelScriptOpcodeId::Sub, ZelScriptFastOpcode::SubDirect},
+    {ZelScriptOpcodeId::Mul, ZelScriptFastOpcode::MulDirect},
+    {ZelScriptOpcodeId::Div, ZelScriptFastOpcode::DivDirect},
+    {ZelScriptOpcodeId::Mod, ZelScriptFastOpcode::ModDirect},
+    {ZelScriptOpcodeId::Cmp, ZelScriptFastOpcode::CmpDirect},
+    {ZelScriptOpcodeId::True, ZelScriptFastOpcode::TrueDirect},
+    {ZelScriptOpcodeId::Equal, ZelScriptFastOpcode::EqualDirect},
+    {ZelScriptOpcodeId::NotEqual, ZelScriptFastOpcode::NotEqualDirect},
+    {ZelScriptOpcodeId::Less, ZelScriptFastOpcode::LessDirect},
+    {ZelScriptOpcodeId::Greater, ZelScriptFastOpcode::GreaterDirect},
+    {ZelScriptOpcodeId::LessEqual, ZelScriptFastOpcode::LessEqualDirect},
+    {ZelScriptOpcodeId::GreaterEqual, ZelScriptFastOpcode::GreaterEqualDirect},
+};
+
+struct Fusion
+{
+    ZelScriptOpcodeId first;
+    ZelScriptOpcodeId second;
+    uint16_t third; // a ZelScriptOpcodeId, or NoOpcode for a run of two
+    ZelScriptFastOpcode fused;
+};
+
+// ZELSCRIPT-FUSIONS: the compiler's common sequences (an operation into a
+// temporary and its assignment, the for loop's test and step, the test of
+// if and while).
+constexpr Fusion Fusions[] = {
+    {ZelScriptOpcodeId::Add, ZelScriptOpcodeId::Assign, NoOpcode, ZelScriptFastOpcode::AddAssign},
+    {ZelScriptOpcodeId::Sub, ZelScriptOpcodeId::Assign, NoOpcode, ZelScriptFastOpcode::SubAssign},
+    {ZelScriptOpcodeId::Mul, ZelScriptOpcodeId::Assign, NoOpcode, ZelScriptFastOpcode::MulAssign},
+    {ZelScriptOpcodeId::Add, ZelScriptOpcodeId::Branch, NoOpcode, ZelScriptFastOpcode::AddBranch},
+    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchEqual, NoOpcode, ZelScriptFastOpcode::CmpBranchEqual},
+    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchNotEqual, NoOpcode, ZelScriptFastOpcode::CmpBranchNotEqual},
+    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchLess, NoOpcode, ZelScriptFastOpcode::CmpBranchLess},
+    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchGreater, NoOpcode, ZelScriptFastOpcode::CmpBranchGreater},
+    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchLessEqual, NoOpcode, ZelScriptFastOpcode::CmpBranchLessEqual},
+    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchGreaterEqual, NoOpcode,
+     ZelScriptFastOpcode::CmpBranchGreaterEqual},
+    {ZelScriptOpcodeId::True, ZelScriptOpcodeId::BranchNotEqual, NoOpcode, ZelScriptFastOpcode::TrueBranchNotEqual},
+    {ZelScriptOpcodeId::Equal, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
+     ZelScriptFastOpcode::EqualTrueBranch},
+    {ZelScriptOpcodeId::NotEqual, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
+     ZelScriptFastOpcode::NotEqualTrueBranch},
+    {ZelScriptOpcodeId::Less, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
+     ZelScriptFastOpcode::LessTrueBranch},
+    {ZelScriptOpcodeId::Greater, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
+     ZelScriptFastOpcode::GreaterTrueBranch},
+    {ZelScriptOpcodeId::LessEqual, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
+     ZelScriptFastOpcode::LessEqualTrueBranch},
+    {ZelScriptOpcodeId::GreaterEqual, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
+     ZelScriptFastOpcode::GreaterEqualTrueBranch},
+};
+
+bool IsBranch(uint16_t opcode)
+{
+    return opcode >= Id(ZelScriptOpcodeId::Branch) && opcode <= Id(ZelScriptOpcodeId::BranchGreaterEqual);
+}
+
+// A result operand has no cell to tag; a global's Variable* leaves its two
+// low bits free (it is always so aligned; checked all the same).
+bool IsTaggable(ZelScriptOperandMode mode, const ZelScriptCell& cell)
+{
+    if (mode == ZelScriptOperandMode::Global)
+    {
+        return (reinterpret_cast<uintptr_t>(cell.variable) & 3u) == 0;
+    }
+    return mode != ZelScriptOperandMode::Result;
+}
+
+uintptr_t Tag(ZelScriptOperandMode mode, const ZelScriptCell& cell)
+{
+    switch (mode)
+    {
+    case ZelScriptOperandMode::Local:
+        return ZelScriptTaggedOperand::Local(cell.value);
+    case ZelScriptOperandMode::Argument:
+        return ZelScriptTaggedOperand::Argument(cell.value);
+    default:
+        return reinterpret_cast<uintptr_t>(cell.variable);
+    }
+}
+
+// The fast copy of one instruction at cell start; the cells are the
+// literal copy. Returns true when it got a direct form (or, for a branch,
+// needs none), so that it may be part of a run.
+bool MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vector<ZelScriptCell>& fast)
+{
+    const uint32_t word = cells[start].word;
+    const uint16_t opcode = static_cast<uint16_t>(word & 0xFFFFu);
+    if (IsBranch(opcode))
+    {
+        return true;
+    }
+    const ZelScriptOpcodeInfo& info = ZelScriptOpcodeInfos[opcode];
+    const auto mode = [&](int operand) { return GetZelScriptOperandMode(word, operand); };
+    const auto setNumber = [&](ZelScriptFastOpcode id) {
+        fast[start].word = (word & ~0xFFFFu) | Number(id);
+    };
+    if (opcode == Id(ZelScriptOpcodeId::Assign) &&
+        (mode(1) == ZelScriptOperandMode::Result) != (mode(2) == ZelScriptOperandMode::Result))
+    {
+        // Exactly one side is R: the frame's result (1) or the returned
+        // value (2); the other has the one operand cell.
+        const bool toResult = mode(1) == ZelScriptOperandMode::Result;
+        const ZelScriptOperandMode other = toResult ? mode(2) : mode(1);
+        if (!IsTaggable(other, cells[start + 1]))
+        {
+            return false;
+        }
+        fast[start + 1].tagged = Tag(other, cells[start + 1]);
+        setNumber(toResult ? ZelScriptFastOpcode::AssignToResult : ZelScriptFastOpcode::AssignFromReturned);
+        return false;
+    }
+    const DirectForm* form = nullptr;
+    for (const DirectForm& candidate : DirectForms)
+    {
+        if (Id(candidate.opcode) == opcode)
+        {
+            form = &candidate;
+        }
+    }
+    if (form == nullptr)
+    {
+        return false;
+    }
+    // Every operand has its cell (no R), in order.
+    for (int operand = 1; operand <= info.operandCount; ++operand)
+    {
+        if (!IsTaggable(mode(operand), cells[start + static_cast<size_t>(operand)]))
+        {
+            return false;
+        }
+    }
+    size_t position = start + 1;
+    for (int operand = 1; operand <= info.operandCount; ++operand)
+    {
+        const bool noIndex = info.layout == ZelScriptOperandLayout::Indexed && (operand == 2 || operand == 4) &&
+                             mode(operand) == ZelScriptOperandMode::Local &&
+                             cells[position].value == ZelScriptNoIndexWord;
+        fast[position].tagged = noIndex ? ZelScriptTaggedOperand::NoIndex : Tag(mode(operand), cells[position]);
+        ++position;
+    }
+    setNumber(form->direct);
+    return true;
+}
+
+// Writes the fast loop's copy of the cells. starts holds the cell of every
+// instruction in order.
+void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<size_t>& starts,
+                    std::vector<ZelScriptCell>& fast)
+{
+    fast = cells;
+    fast.back().word = Number(ZelScriptFastOpcode::End);
+    std::vector<uint8_t> direct(starts.size(), 0);
+    for (size_t k = 0; k < starts.size(); ++k)
+    {
+        direct[k] = MakeDirect(cells, starts[k], fast) ? 1 : 0;
+    }
+    const auto opcodeAt = [&](size_t k) -> uint16_t {
+        return k < starts.size() ? static_cast<uint16_t>(cells[starts[k]].word & 0xFFFFu) : NoOpcode;
+    };
+    for (size_t k = 0; k < starts.size(); ++k)
+    {
+        for (const Fusion& fusion : Fusions)
+        {
+            const size_t length = fusion.third == NoOpcode ? 2 : 3;
+            if (opcodeAt(k) != Id(fusion.first) || opcodeAt(k + 1) != Id(fusion.second) ||
+                (length == 3 && opcodeAt(k + 2) != fusion.third))
+            {
+                continue;
+            }
+            bool allDirect = true;
+            for (size_t j = k; j < k + length; ++j)
+            {
+                allDirect = allDirect && direct[j] != 0;
+            }
+            if (allDirect)
+            {
+                uint32_t& word = fast[starts[k]].word;
+                word = (word & ~0xFFFFu) | Number(fusion.fused);
+            }
+            break;
+        }
+    }
+}
+
 // Walks the instructions of one function; the first error ends the walk.
 class Preparer
 {
@@ -29,6 +243,7 @@ public:
     }
 
     bool Run(String& error);
+    const std::vector<size_t>& GetStarts() const { return starts; }
 
 private:
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -48,6 +263,7 @@ private:
     size_t position = 0;
     size_t instructionStart = 0;
     std::vector<uint8_t> isInstructionStart;
+    std::vector<size_t> starts;
     // (cell of the branch word, cell it lands on)
     std::vector<std::pair<size_t, int64_t>> branches;
     char message[256] = {};
@@ -257,6 +473,7 @@ bool Preparer::Run(String& error)
     {
         instructionStart = position;
         isInstructionStart[position] = 1;
+        starts.push_back(position);
         const uint32_t word = cells[position].word;
         const uint32_t number = word & 0xFFFFu;
         if (number >= ZelScriptOpcodeCount)
@@ -309,12 +526,14 @@ bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& e
         Clear();
         return false;
     }
+    BuildFastCells(cells, preparer.GetStarts(), fastCells);
     return true;
 }
 
 void ZelScriptPreparedCode::Clear()
 {
     cells.clear();
+    fastCells.clear();
     texts.clear();
 }
 

@@ -15,6 +15,24 @@
 // has, so that running off the end of a function halts instead of reading
 // past its code.
 //
+// Two copies of the cells are kept. GetCells() is the code as stored, which
+// the opcode table's handlers and the reference path step through one
+// instruction at a time. GetFastCells() is the same code for the fast loop,
+// with the same layout (a code offset means the same cell in both), in
+// which the instruction word of an instruction may carry a
+// ZelScriptFastOpcode instead of its own number:
+//   - a direct form, for an instruction whose operands are all locals,
+//     globals and parameters: its operand cells hold tagged operands
+//     (ZelScriptTaggedOperand), read without looking at the modes;
+//   - the head of a run of two or three instructions that the fast loop
+//     executes in one go (an operation and the assignment of its
+//     temporary, the for loop's test, the test of if and while): every
+//     instruction of the run still does everything it does alone (each
+//     destination, the comparison register), in the same order, and each
+//     is in its direct form. The words after the head keep their own
+//     direct or plain numbers, so a branch into the middle of a run still
+//     finds an instruction that runs alone.
+//
 // Preparing checks the code as well, so the processor need not check on
 // every instruction: every opcode exists, every instruction's words lie in
 // the code, each text ends inside it, each handle names a live object of
@@ -49,6 +67,84 @@ union ZelScriptCell
     Variable* variable;
     ZelScriptFunction* function;
     const String* text;
+    uintptr_t tagged; // ZelScriptTaggedOperand, in the fast copy only
+};
+
+// An operand cell of a direct form in the fast copy: a global is its
+// Variable* (aligned, so its two low bits are 0); a local is its slot
+// number shifted left by 2, plus 1; a parameter its argument offset (0 or
+// less) shifted left by 2, plus 2; the "no index" word of "[]:=" is all
+// ones.
+namespace ZelScriptTaggedOperand
+{
+constexpr uintptr_t LocalTag = 1;
+constexpr uintptr_t ArgumentTag = 2;
+constexpr uintptr_t NoIndex = ~static_cast<uintptr_t>(0);
+
+constexpr uintptr_t Local(int32_t slot)
+{
+    return (static_cast<uintptr_t>(static_cast<intptr_t>(slot)) << 2) | LocalTag;
+}
+
+constexpr uintptr_t Argument(int32_t offset)
+{
+    return (static_cast<uintptr_t>(static_cast<intptr_t>(offset)) << 2) | ArgumentTag;
+}
+
+// The slot number or argument offset of a tagged local or parameter.
+constexpr int32_t Number(uintptr_t tagged)
+{
+    return static_cast<int32_t>(static_cast<intptr_t>(tagged) >> 2);
+}
+} // namespace ZelScriptTaggedOperand
+
+// The fast loop's instruction numbers: 0 to 40 are the byte code's own,
+// read with their operand modes; End stands in the cell after the code;
+// then the direct forms and the heads of runs (see above).
+enum class ZelScriptFastOpcode : uint16_t
+{
+    End = 41,
+    // Direct forms of one instruction.
+    PushDirect,
+    AssignDirect,
+    AssignIntDirect,
+    AssignFloatDirect,
+    AssignIndexedDirect,
+    AssignToResult,     // ":=" R, x: operand 1 the frame's result
+    AssignFromReturned, // ":=" x, R: operand 2 the returned value
+    NegateDirect,
+    AddDirect,
+    SubDirect,
+    MulDirect,
+    DivDirect,
+    ModDirect,
+    CmpDirect,
+    TrueDirect,
+    EqualDirect,
+    NotEqualDirect,
+    LessDirect,
+    GreaterDirect,
+    LessEqualDirect,
+    GreaterEqualDirect,
+    // Heads of runs.
+    AddAssign,              // Add, :=
+    SubAssign,              // Sub, :=
+    MulAssign,              // Mul, :=
+    AddBranch,              // Add, Branch
+    CmpBranchEqual,         // Cmp, BranchEqual
+    CmpBranchNotEqual,      // Cmp, BranchNotEqual
+    CmpBranchLess,          // Cmp, BranchLess
+    CmpBranchGreater,       // Cmp, BranchGreater
+    CmpBranchLessEqual,     // Cmp, BranchLessEqual
+    CmpBranchGreaterEqual,  // Cmp, BranchGreaterEqual
+    TrueBranchNotEqual,     // True, BranchNotEqual
+    EqualTrueBranch,        // "=", True, BranchNotEqual
+    NotEqualTrueBranch,     // "!=", True, BranchNotEqual
+    LessTrueBranch,         // "<", True, BranchNotEqual
+    GreaterTrueBranch,      // ">", True, BranchNotEqual
+    LessEqualTrueBranch,    // "<=", True, BranchNotEqual
+    GreaterEqualTrueBranch, // ">=", True, BranchNotEqual
+    Count
 };
 
 class ZelScriptPreparedCode
@@ -64,11 +160,14 @@ public:
 
     bool IsEmpty() const { return cells.empty(); }
     const ZelScriptCell* GetCells() const { return cells.data(); }
+    // The fast loop's copy: as GetCells, with direct forms and runs.
+    const ZelScriptCell* GetFastCells() const { return fastCells.data(); }
     // Cells of the code, without the one after the end.
     size_t GetCodeCellCount() const { return cells.empty() ? 0 : cells.size() - 1; }
 
 private:
     std::vector<ZelScriptCell> cells;
+    std::vector<ZelScriptCell> fastCells;
     // The texts of ":=String"; a deque keeps them in place as it grows.
     std::deque<String> texts;
 };

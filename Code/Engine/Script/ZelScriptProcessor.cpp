@@ -70,7 +70,19 @@ bool LogIsOn()
     return log != nullptr && log->IsEnabled();
 }
 
+ZelScriptExecution execution = ZelScriptExecution::Fast;
+
 } // namespace
+
+void ZelScriptProcessor::SetExecution(ZelScriptExecution path)
+{
+    execution = path;
+}
+
+ZelScriptExecution ZelScriptProcessor::GetExecution()
+{
+    return execution;
+}
 
 ZelScriptProcessor::ZelScriptProcessor() : Resource(ResourceType::ZelScriptProcessor)
 {
@@ -81,6 +93,9 @@ ZelScriptProcessor::ZelScriptProcessor() : Resource(ResourceType::ZelScriptProce
         timeVariable = globals->Get("time");
         timeStepVariable = globals->Get("timeStep");
     }
+    // Plain Variables of our own: their stores need no change hook.
+    returnValue.SetQuiet();
+    scratch.SetQuiet();
     returnValue.SetInt(VariableType::Int, 0);
 }
 
@@ -156,7 +171,14 @@ void ZelScriptProcessor::Update(const ResourceManagerType* owner, float timeStep
     yielded = false;
 
     ++runDepth;
-    Interpret<false>(0);
+    if (execution == ZelScriptExecution::Reference)
+    {
+        RunReference();
+    }
+    else
+    {
+        RunFast();
+    }
     --runDepth;
 
     ++frameCounter;
@@ -242,6 +264,7 @@ void ZelScriptProcessor::EnterFrame(ZelScriptFunction* function)
     if (static_cast<size_t>(frameIndex) == frames.size())
     {
         frames.push_back(std::make_unique<ZelScriptCallFrame>());
+        frames.back()->result.SetQuiet();
     }
     ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)].get();
     frame->function = function;
@@ -255,10 +278,14 @@ void ZelScriptProcessor::EnterFrame(ZelScriptFunction* function)
     const VariableType kind = function->GetResultKind();
     switch (kind)
     {
+    case VariableType::Float:
+        // SetInt(Float, 0) stores this same +0.0.
+        result.Bind(kind, nullptr);
+        result.SetFloat(kind, 0.0f);
+        break;
     case VariableType::Int:
     case VariableType::Uint:
     case VariableType::Bool:
-    case VariableType::Float:
         result.Bind(kind, nullptr);
         result.SetInt(kind, 0);
         break;
@@ -313,7 +340,7 @@ void ZelScriptProcessor::PushLocal(VariableType kind, int32_t arraySize)
     PushSlot(kind, arraySize > 0 ? static_cast<uint32_t>(arraySize) : 0, static_cast<uint32_t>(stackTop + 1));
 }
 
-void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase)
+inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase)
 {
     ++stackTop;
     const size_t index = static_cast<size_t>(stackTop);
@@ -548,11 +575,6 @@ Variable* ZelScriptProcessor::ArgumentFault(int32_t index)
 
 // ---- operands -----------------------------------------------------------------------
 
-ZelScriptStackSlot* const* ZelScriptProcessor::GetFrameSlots(const ZelScriptCallFrame* frame) const
-{
-    return valueStack.data() + (frame->localBase + 1);
-}
-
 inline Variable* ZelScriptProcessor::DecodeAt(uint32_t word, int operand, const ZelScriptCell*& pc,
                                               ZelScriptCallFrame* frame, ZelScriptStackSlot* const* slots)
 {
@@ -693,381 +715,379 @@ void ZelScriptProcessor::ExecuteInstruction()
         return;
     }
     ++runDepth;
-    Interpret<true>(instruction);
+    InterpretLiteral(instruction);
     --runDepth;
     FinishReleaseIfIdle();
 }
 
-template <bool Single>
-void ZelScriptProcessor::Interpret(uint32_t firstInstruction)
+void ZelScriptProcessor::RunReference()
+{
+    // The instruction set's own loop: read the word, step past it, call the
+    // table's handler for its opcode, until the script stops or yields.
+    ZelScriptSystem* system = ZelScriptSystem::GetInstance();
+    ZelScriptOpcodeTable* table = system != nullptr ? &system->GetOpcodeTable() : nullptr;
+    while (!stopped && !yielded)
+    {
+        if (!FetchInstruction())
+        {
+            Halt("No compiled function is running");
+            return;
+        }
+        const ZelScriptOpcode* opcode = table != nullptr ? table->Get(static_cast<int32_t>(instruction & 0xFFFFu)) : nullptr;
+        if (opcode != nullptr && opcode->handler != nullptr)
+        {
+            opcode->handler(*this);
+        }
+        else
+        {
+            // The word after the end of a function (or no table at all).
+            InterpretLiteral(instruction);
+        }
+    }
+}
+
+// One instruction by the literal handler code: the instruction word is
+// given, its operands are at codePointer. This is the reference that the
+// fast loop is tested against, so it stays the plain reading of each
+// instruction's rules.
+void ZelScriptProcessor::InterpretLiteral(uint32_t word)
 {
     const ZelScriptCell* pc = codePointer;
     ZelScriptCallFrame* frame = currentFrame;
     ZelScriptStackSlot* const* slots = GetFrameSlots(frame);
 
 #define ZS_OPERAND(n) DecodeAt(word, n, pc, frame, slots)
-// After anything that can change frames: either leave (the state is already
-// consistent) or pick up the frame that is current now.
-#define ZS_RESUME()                                                                                                    \
-    if (Single || stopped || yielded || currentFrame == nullptr)                                                       \
-    {                                                                                                                  \
-        return;                                                                                                        \
-    }                                                                                                                  \
-    pc = codePointer;                                                                                                  \
-    frame = currentFrame;                                                                                              \
-    slots = GetFrameSlots(frame);                                                                                      \
-    continue
 
-    for (;;)
+    switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
     {
-        uint32_t word;
-        if constexpr (Single)
+    case ZelScriptOpcodeId::Push:
+    {
+        Variable* a = ZS_OPERAND(1);
+        if (GetArgumentCount() >= MaxStackSlots)
         {
-            word = firstInstruction;
+            Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
+            break;
+        }
+        arguments.push_back(a);
+        break;
+    }
+    case ZelScriptOpcodeId::Pop:
+    {
+        const int32_t count = pc->value;
+        ++pc;
+        const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;
+        arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);
+        break;
+    }
+    case ZelScriptOpcodeId::Assign:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        d->Assign(d->GetKind(), *a);
+        break;
+    }
+    case ZelScriptOpcodeId::AssignInt:
+    {
+        Variable* d = ZS_OPERAND(1);
+        const int32_t value = pc->value;
+        ++pc;
+        d->SetInt(d->GetKind(), value);
+        break;
+    }
+    case ZelScriptOpcodeId::AssignFloat:
+    {
+        Variable* d = ZS_OPERAND(1);
+        const float value = pc->number;
+        ++pc;
+        d->SetFloat(d->GetKind(), value);
+        break;
+    }
+    case ZelScriptOpcodeId::AssignString:
+    {
+        Variable* d = ZS_OPERAND(1);
+        const String* text = pc->text;
+        pc += static_cast<size_t>(ZelScriptInlineTextSize(static_cast<int32_t>(text->Length()))) /
+              static_cast<size_t>(ZelScriptOperandSize);
+        d->SetText(d->GetKind(), text->GetText());
+        break;
+    }
+    case ZelScriptOpcodeId::AssignComparison:
+    {
+        Variable* d = ZS_OPERAND(1);
+        d->SetInt(d->GetKind(), comparison);
+        break;
+    }
+    case ZelScriptOpcodeId::AssignIndexed:
+    {
+        Variable* d = DecodeIndexedAt(word, 1, pc, frame, slots);
+        Variable* a = DecodeIndexedAt(word, 3, pc, frame, slots);
+        d->Assign(d->GetKind(), *a);
+        break;
+    }
+    case ZelScriptOpcodeId::Call:
+    {
+        ZelScriptFunction* callee = pc->function;
+        ++pc;
+        // Behind the Call word before entering: the callee returns here.
+        codePointer = pc;
+        frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+        Call(callee);
+        return;
+    }
+    case ZelScriptOpcodeId::Return:
+    {
+        codePointer = pc;
+        frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
+        Return();
+        return;
+    }
+    case ZelScriptOpcodeId::Negate:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        d->SetFloat(d->GetKind(), -GetFloatValue(*a));
+        break;
+    }
+    case ZelScriptOpcodeId::Add:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        if (d->GetKind() == VariableType::Int)
+            d->SetInt(VariableType::Int, WrapAdd(GetIntValue(*a), GetIntValue(*b)));
+        else
+            d->SetFloat(VariableType::Float, GetFloatValue(*a) + GetFloatValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::Sub:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        if (d->GetKind() == VariableType::Int)
+            d->SetInt(VariableType::Int, WrapSub(GetIntValue(*a), GetIntValue(*b)));
+        else
+            d->SetFloat(VariableType::Float, GetFloatValue(*a) - GetFloatValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::Mul:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        if (d->GetKind() == VariableType::Int)
+            d->SetInt(VariableType::Int, WrapMul(GetIntValue(*a), GetIntValue(*b)));
+        else
+            d->SetFloat(VariableType::Float, GetFloatValue(*a) * GetFloatValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::Div:
+    case ZelScriptOpcodeId::Mod:
+    {
+        const bool divide = static_cast<ZelScriptOpcodeId>(word & 0xFFFFu) == ZelScriptOpcodeId::Div;
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        if (d->GetKind() == VariableType::Int)
+        {
+            const int32_t x = GetIntValue(*a);
+            const int32_t y = GetIntValue(*b);
+            if (y == 0)
+            {
+                Halt(divide ? "Integer division by zero" : "Integer modulo by zero");
+                break;
+            }
+            if (x == std::numeric_limits<int32_t>::min() && y == -1)
+            {
+                Halt(divide ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",
+                     static_cast<int>(x));
+                break;
+            }
+            d->SetInt(VariableType::Int, divide ? x / y : x % y);
         }
         else
         {
-            word = pc->word;
-            ++pc;
+            const float x = GetFloatValue(*a);
+            const float y = GetFloatValue(*b);
+            d->SetFloat(VariableType::Float, divide ? x / y : x - y * std::floor(x / y));
         }
-
+        break;
+    }
+    case ZelScriptOpcodeId::Cmp:
+    {
+        Variable* a = ZS_OPERAND(1);
+        Variable* b = ZS_OPERAND(2);
+        SetComparisonResult(GetFloatValue(*a) - GetFloatValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::AssignCmp:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetFloat(d->GetKind(), GetFloatValue(*a) - GetFloatValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::True:
+    {
+        Variable* a = ZS_OPERAND(1);
+        comparison = GetTruthValue(*a) ? 0 : 1;
+        break;
+    }
+    case ZelScriptOpcodeId::Equal:
+    case ZelScriptOpcodeId::NotEqual:
+    case ZelScriptOpcodeId::Less:
+    case ZelScriptOpcodeId::Greater:
+    case ZelScriptOpcodeId::LessEqual:
+    case ZelScriptOpcodeId::GreaterEqual:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        const double x = static_cast<double>(GetFloatValue(*a));
+        const double y = static_cast<double>(GetFloatValue(*b));
+        bool holds = false;
         switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
         {
-        case ZelScriptOpcodeId::Push:
-        {
-            Variable* a = ZS_OPERAND(1);
-            if (GetArgumentCount() >= MaxStackSlots)
-            {
-                Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
-                break;
-            }
-            arguments.push_back(a);
-            break;
-        }
-        case ZelScriptOpcodeId::Pop:
-        {
-            const int32_t count = pc->value;
-            ++pc;
-            const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;
-            arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);
-            break;
-        }
-        case ZelScriptOpcodeId::Assign:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            d->Assign(d->GetKind(), *a);
-            break;
-        }
-        case ZelScriptOpcodeId::AssignInt:
-        {
-            Variable* d = ZS_OPERAND(1);
-            const int32_t value = pc->value;
-            ++pc;
-            d->SetInt(d->GetKind(), value);
-            break;
-        }
-        case ZelScriptOpcodeId::AssignFloat:
-        {
-            Variable* d = ZS_OPERAND(1);
-            const float value = pc->number;
-            ++pc;
-            d->SetFloat(d->GetKind(), value);
-            break;
-        }
-        case ZelScriptOpcodeId::AssignString:
-        {
-            Variable* d = ZS_OPERAND(1);
-            const String* text = pc->text;
-            pc += static_cast<size_t>(ZelScriptInlineTextSize(static_cast<int32_t>(text->Length()))) /
-                  static_cast<size_t>(ZelScriptOperandSize);
-            d->SetText(d->GetKind(), text->GetText());
-            break;
-        }
-        case ZelScriptOpcodeId::AssignComparison:
-        {
-            Variable* d = ZS_OPERAND(1);
-            d->SetInt(d->GetKind(), comparison);
-            break;
-        }
-        case ZelScriptOpcodeId::AssignIndexed:
-        {
-            Variable* d = DecodeIndexedAt(word, 1, pc, frame, slots);
-            Variable* a = DecodeIndexedAt(word, 3, pc, frame, slots);
-            d->Assign(d->GetKind(), *a);
-            break;
-        }
-        case ZelScriptOpcodeId::Call:
-        {
-            ZelScriptFunction* callee = pc->function;
-            ++pc;
-            // Behind the Call word before entering: the callee returns here.
-            codePointer = pc;
-            frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
-            Call(callee);
-            ZS_RESUME();
-        }
-        case ZelScriptOpcodeId::Return:
-        {
-            codePointer = pc;
-            frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
-            Return();
-            ZS_RESUME();
-        }
-        case ZelScriptOpcodeId::Negate:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            d->SetFloat(d->GetKind(), -GetFloatValue(*a));
-            break;
-        }
-        case ZelScriptOpcodeId::Add:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            if (d->GetKind() == VariableType::Int)
-                d->SetInt(VariableType::Int, WrapAdd(GetIntValue(*a), GetIntValue(*b)));
-            else
-                d->SetFloat(VariableType::Float, GetFloatValue(*a) + GetFloatValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::Sub:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            if (d->GetKind() == VariableType::Int)
-                d->SetInt(VariableType::Int, WrapSub(GetIntValue(*a), GetIntValue(*b)));
-            else
-                d->SetFloat(VariableType::Float, GetFloatValue(*a) - GetFloatValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::Mul:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            if (d->GetKind() == VariableType::Int)
-                d->SetInt(VariableType::Int, WrapMul(GetIntValue(*a), GetIntValue(*b)));
-            else
-                d->SetFloat(VariableType::Float, GetFloatValue(*a) * GetFloatValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::Div:
-        case ZelScriptOpcodeId::Mod:
-        {
-            const bool divide = static_cast<ZelScriptOpcodeId>(word & 0xFFFFu) == ZelScriptOpcodeId::Div;
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            if (d->GetKind() == VariableType::Int)
-            {
-                const int32_t x = GetIntValue(*a);
-                const int32_t y = GetIntValue(*b);
-                if (y == 0)
-                {
-                    Halt(divide ? "Integer division by zero" : "Integer modulo by zero");
-                    break;
-                }
-                if (x == std::numeric_limits<int32_t>::min() && y == -1)
-                {
-                    Halt(divide ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",
-                         static_cast<int>(x));
-                    break;
-                }
-                d->SetInt(VariableType::Int, divide ? x / y : x % y);
-            }
-            else
-            {
-                const float x = GetFloatValue(*a);
-                const float y = GetFloatValue(*b);
-                d->SetFloat(VariableType::Float, divide ? x / y : x - y * std::floor(x / y));
-            }
-            break;
-        }
-        case ZelScriptOpcodeId::Cmp:
-        {
-            Variable* a = ZS_OPERAND(1);
-            Variable* b = ZS_OPERAND(2);
-            SetComparisonResult(GetFloatValue(*a) - GetFloatValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::AssignCmp:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetFloat(d->GetKind(), GetFloatValue(*a) - GetFloatValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::True:
-        {
-            Variable* a = ZS_OPERAND(1);
-            comparison = GetTruthValue(*a) ? 0 : 1;
-            break;
-        }
         case ZelScriptOpcodeId::Equal:
+            holds = y - Epsilon <= x && x <= y + Epsilon;
+            break;
         case ZelScriptOpcodeId::NotEqual:
+            holds = !(y - Epsilon <= x && x <= y + Epsilon);
+            break;
         case ZelScriptOpcodeId::Less:
+            holds = x < y - Epsilon;
+            break;
         case ZelScriptOpcodeId::Greater:
+            holds = x > y + Epsilon;
+            break;
         case ZelScriptOpcodeId::LessEqual:
-        case ZelScriptOpcodeId::GreaterEqual:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            const double x = static_cast<double>(GetFloatValue(*a));
-            const double y = static_cast<double>(GetFloatValue(*b));
-            bool holds = false;
-            switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
-            {
-            case ZelScriptOpcodeId::Equal:
-                holds = y - Epsilon <= x && x <= y + Epsilon;
-                break;
-            case ZelScriptOpcodeId::NotEqual:
-                holds = !(y - Epsilon <= x && x <= y + Epsilon);
-                break;
-            case ZelScriptOpcodeId::Less:
-                holds = x < y - Epsilon;
-                break;
-            case ZelScriptOpcodeId::Greater:
-                holds = x > y + Epsilon;
-                break;
-            case ZelScriptOpcodeId::LessEqual:
-                holds = x < y + Epsilon;
-                break;
-            default:
-                holds = x > y - Epsilon;
-                break;
-            }
-            d->SetInt(d->GetKind(), holds ? 1 : 0);
+            holds = x < y + Epsilon;
             break;
-        }
-        case ZelScriptOpcodeId::Or:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetInt(d->GetKind(), (GetTruthValue(*a) || GetTruthValue(*b)) ? 1 : 0);
-            break;
-        }
-        case ZelScriptOpcodeId::And:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetInt(d->GetKind(), (GetTruthValue(*a) && GetTruthValue(*b)) ? 1 : 0);
-            break;
-        }
-        case ZelScriptOpcodeId::Xor:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetInt(d->GetKind(), (GetTruthValue(*a) != GetTruthValue(*b)) ? 1 : 0);
-            break;
-        }
-        case ZelScriptOpcodeId::Not:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            d->SetInt(d->GetKind(), GetTruthValue(*a) ? 0 : 1);
-            break;
-        }
-        case ZelScriptOpcodeId::BitOr:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetInt(d->GetKind(), GetIntValue(*a) | GetIntValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::BitAnd:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetInt(d->GetKind(), GetIntValue(*a) & GetIntValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::BitXor:
-        {
-            Variable* d = ZS_OPERAND(1);
-            Variable* a = ZS_OPERAND(2);
-            Variable* b = ZS_OPERAND(3);
-            d->SetInt(d->GetKind(), GetIntValue(*a) ^ GetIntValue(*b));
-            break;
-        }
-        case ZelScriptOpcodeId::Zero:
-        {
-            Variable* d = ZS_OPERAND(1);
-            d->SetInt(d->GetKind(), 0);
-            break;
-        }
-        case ZelScriptOpcodeId::One:
-        {
-            Variable* d = ZS_OPERAND(1);
-            d->SetInt(d->GetKind(), 1);
-            break;
-        }
-        case ZelScriptOpcodeId::Branch:
-        case ZelScriptOpcodeId::BranchEqual:
-        case ZelScriptOpcodeId::BranchNotEqual:
-        case ZelScriptOpcodeId::BranchLess:
-        case ZelScriptOpcodeId::BranchGreater:
-        case ZelScriptOpcodeId::BranchLessEqual:
-        case ZelScriptOpcodeId::BranchGreaterEqual:
-        {
-            // The prepared distance is in cells, from the end of the word.
-            const int32_t distance = pc->value;
-            ++pc;
-            bool jump = false;
-            switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
-            {
-            case ZelScriptOpcodeId::Branch:
-                jump = true;
-                break;
-            case ZelScriptOpcodeId::BranchEqual:
-                jump = comparison == 0;
-                break;
-            case ZelScriptOpcodeId::BranchNotEqual:
-                jump = comparison != 0;
-                break;
-            case ZelScriptOpcodeId::BranchLess:
-                jump = comparison < 0;
-                break;
-            case ZelScriptOpcodeId::BranchGreater:
-                jump = comparison > 0;
-                break;
-            case ZelScriptOpcodeId::BranchLessEqual:
-                jump = comparison <= 0;
-                break;
-            default:
-                jump = comparison >= 0;
-                break;
-            }
-            if (jump)
-            {
-                pc += distance;
-            }
-            break;
-        }
         default:
-            // Only the word after the end of a function gets here: preparing
-            // the code refused every other unknown opcode.
-            --pc;
-            Halt("Function %s ran past the end of its code", currentFunction->GetName().GetText());
+            holds = x > y - Epsilon;
             break;
         }
-
-        if (Single || stopped || yielded)
+        d->SetInt(d->GetKind(), holds ? 1 : 0);
+        break;
+    }
+    case ZelScriptOpcodeId::Or:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetInt(d->GetKind(), (GetTruthValue(*a) || GetTruthValue(*b)) ? 1 : 0);
+        break;
+    }
+    case ZelScriptOpcodeId::And:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetInt(d->GetKind(), (GetTruthValue(*a) && GetTruthValue(*b)) ? 1 : 0);
+        break;
+    }
+    case ZelScriptOpcodeId::Xor:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetInt(d->GetKind(), (GetTruthValue(*a) != GetTruthValue(*b)) ? 1 : 0);
+        break;
+    }
+    case ZelScriptOpcodeId::Not:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        d->SetInt(d->GetKind(), GetTruthValue(*a) ? 0 : 1);
+        break;
+    }
+    case ZelScriptOpcodeId::BitOr:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetInt(d->GetKind(), GetIntValue(*a) | GetIntValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::BitAnd:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetInt(d->GetKind(), GetIntValue(*a) & GetIntValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::BitXor:
+    {
+        Variable* d = ZS_OPERAND(1);
+        Variable* a = ZS_OPERAND(2);
+        Variable* b = ZS_OPERAND(3);
+        d->SetInt(d->GetKind(), GetIntValue(*a) ^ GetIntValue(*b));
+        break;
+    }
+    case ZelScriptOpcodeId::Zero:
+    {
+        Variable* d = ZS_OPERAND(1);
+        d->SetInt(d->GetKind(), 0);
+        break;
+    }
+    case ZelScriptOpcodeId::One:
+    {
+        Variable* d = ZS_OPERAND(1);
+        d->SetInt(d->GetKind(), 1);
+        break;
+    }
+    case ZelScriptOpcodeId::Branch:
+    case ZelScriptOpcodeId::BranchEqual:
+    case ZelScriptOpcodeId::BranchNotEqual:
+    case ZelScriptOpcodeId::BranchLess:
+    case ZelScriptOpcodeId::BranchGreater:
+    case ZelScriptOpcodeId::BranchLessEqual:
+    case ZelScriptOpcodeId::BranchGreaterEqual:
+    {
+        // The prepared distance is in cells, from the end of the word.
+        const int32_t distance = pc->value;
+        ++pc;
+        bool jump = false;
+        switch (static_cast<ZelScriptOpcodeId>(word & 0xFFFFu))
         {
+        case ZelScriptOpcodeId::Branch:
+            jump = true;
+            break;
+        case ZelScriptOpcodeId::BranchEqual:
+            jump = comparison == 0;
+            break;
+        case ZelScriptOpcodeId::BranchNotEqual:
+            jump = comparison != 0;
+            break;
+        case ZelScriptOpcodeId::BranchLess:
+            jump = comparison < 0;
+            break;
+        case ZelScriptOpcodeId::BranchGreater:
+            jump = comparison > 0;
+            break;
+        case ZelScriptOpcodeId::BranchLessEqual:
+            jump = comparison <= 0;
+            break;
+        default:
+            jump = comparison >= 0;
             break;
         }
+        if (jump)
+        {
+            pc += distance;
+        }
+        break;
+    }
+    default:
+        // Only the word after the end of a function gets here: preparing
+        // the code refused every other unknown opcode.
+        --pc;
+        Halt("Function %s ran past the end of its code", currentFunction->GetName().GetText());
+        break;
     }
 #undef ZS_OPERAND
-#undef ZS_RESUME
 
     codePointer = pc;
     frame->codeOffset = static_cast<int32_t>(pc - codeBase) * ZelScriptOperandSize;
@@ -1125,22 +1145,40 @@ String ZelScriptProcessor::RequireStringArgument(int32_t offset)
     return String(value.GetText());
 }
 
-void ZelScriptProcessor::ReadVectorArgument(int32_t offset, int32_t count, float* out)
+bool ZelScriptProcessor::GetArrayArgument(int32_t offset, int32_t count, Variable** elements)
 {
     Variable& array = GetArgument(offset);
     for (int32_t i = 0; i < count; ++i)
     {
-        const Variable* element = GetArrayElement(array, i);
-        if (element == nullptr)
+        elements[i] = GetArrayElement(array, i);
+        if (elements[i] == nullptr)
         {
-            Halt("Argument %d is not an array of %d elements", static_cast<int>(offset), static_cast<int>(count));
-            for (; i < count; ++i)
-            {
-                out[i] = 0.0f;
-            }
-            return;
+            // Named by the running function and the argument's place from 1,
+            // as the script wrote the call.
+            const char* function = currentFunction != nullptr ? currentFunction->GetName().GetText() : "";
+            const int32_t parameters = currentFunction != nullptr ? currentFunction->GetParameterCount() : 0;
+            Halt("%s: argument %d is not an array of %d elements", function, static_cast<int>(offset + parameters),
+                 static_cast<int>(count));
+            return false;
         }
-        out[i] = GetFloatValue(*element);
+    }
+    return true;
+}
+
+void ZelScriptProcessor::ReadVectorArgument(int32_t offset, int32_t count, float* out)
+{
+    Variable* elements[3] = {};
+    if (!GetArrayArgument(offset, count, elements))
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            out[i] = 0.0f;
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        out[i] = GetFloatValue(*elements[i]);
     }
 }
 

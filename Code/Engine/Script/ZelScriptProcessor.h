@@ -29,6 +29,13 @@
 //
 // Main thread only; a native may create, reset, call into or release other
 // processors, and (deferred to the end of its call) its own.
+//
+// Two ways to run the instructions, one result (ZelScriptExecution): the
+// fast loop (ZelScriptProcessorFastPath.cpp) runs the prepared code's fast
+// copy, with common runs of instructions fused; the reference path runs
+// each instruction through its handler in the opcode table, one at a time,
+// as the instruction set describes them. A test runs scripts both ways and
+// compares everything they leave behind.
 #pragma once
 
 #include "Foundation/Resource.h"
@@ -52,6 +59,12 @@ namespace velmar
 class ZelScriptFunction;
 class ZelScriptStackSlot;
 
+enum class ZelScriptExecution
+{
+    Fast,      // the fast loop (the default)
+    Reference, // every instruction through the opcode table's handler
+};
+
 class ZelScriptProcessor : public Resource
 {
 public:
@@ -65,6 +78,11 @@ public:
 
     ZelScriptProcessor();
     ~ZelScriptProcessor() override;
+
+    // How every processor's slices run from the next Update on; for tests
+    // and tools that check the fast loop against the reference.
+    static void SetExecution(ZelScriptExecution execution);
+    static ZelScriptExecution GetExecution();
 
     // One slice. owner: the entity that owns the processor (its handle goes
     // into "this"), or null.
@@ -116,7 +134,7 @@ public:
     String GetStringArgument(int32_t offset) { return CopyStringArgument(offset); }
     String CopyStringArgument(int32_t offset);
     // Elements 0 and 1 (z = 0) or 0 to 2 as floats; an argument with fewer
-    // elements halts and gives zeros for what is missing.
+    // elements halts (GetArrayArgument) and gives zeros.
     Vector3 GetVector2Argument(int32_t offset);
     Vector3 GetVector3Argument(int32_t offset);
     // int, uint, bool: the value; float: truncated toward zero; otherwise
@@ -125,6 +143,13 @@ public:
     // A string's (or undefined value's) text; a number throws
     // ZelScriptProcessorException::NotString.
     String RequireStringArgument(int32_t offset);
+    // The first count elements of the array argument at offset, by the rule
+    // of GetArrayElement, into elements[0 .. count - 1]: the one bounds check
+    // of every native that reads or writes a fixed-size array. An argument
+    // with fewer elements (a plain variable, a shorter array) halts with
+    // "<function>: argument <place from 1> is not an array of <count>
+    // elements" and returns false; elements is then not to be used.
+    bool GetArrayArgument(int32_t offset, int32_t count, Variable** elements);
     // Element index of an array argument: a value-stack array from its
     // element 0 slot on, a global array from its element list; a scalar is
     // its own element 0. Null outside the array.
@@ -209,8 +234,21 @@ public:
     int32_t GetOperandSize() const { return ZelScriptOperandSize; }
 
 private:
-    template <bool Single>
-    void Interpret(uint32_t firstInstruction);
+    // One instruction (its word already read, its operands at codePointer)
+    // by the literal handler code: the opcode table's handlers and the
+    // reference path run this, and so does the fast loop for the
+    // instructions it has no code of its own for.
+    void InterpretLiteral(uint32_t word);
+    // The slice's instructions: the fast loop, or the opcode table's
+    // handlers one by one.
+    void RunFast();
+    void RunReference();
+    // The fast loop's operand decoding, of tagged cells
+    // (ZelScriptTaggedOperand); the same rules as DecodeAt and
+    // DecodeIndexedAt.
+    Variable* DirectOperand(uintptr_t tagged, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame);
+    Variable* DirectIndexedOperand(const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots,
+                                   const ZelScriptCallFrame* frame);
 
     // The decoding itself, on an explicit code position and frame so that
     // the instruction loop can keep them in locals.
@@ -223,7 +261,10 @@ private:
     Variable* ArgumentFault(int32_t index);
     // Number of elements that GetArrayElement can reach (a scalar has 1).
     int32_t GetArrayLength(Variable& array);
-    ZelScriptStackSlot* const* GetFrameSlots(const ZelScriptCallFrame* frame) const;
+    ZelScriptStackSlot* const* GetFrameSlots(const ZelScriptCallFrame* frame) const
+    {
+        return valueStack.data() + (frame->localBase + 1);
+    }
     Variable* Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase);
     void EnterFrame(ZelScriptFunction* function);

@@ -21,10 +21,12 @@
 namespace velmar
 {
 
-class ZelScriptStackSlot : public Variable
+// Final, and quiet (Variable::SetQuiet): a slot's stores skip OnChanged,
+// which a slot never overrides.
+class ZelScriptStackSlot final : public Variable
 {
 public:
-    explicit ZelScriptStackSlot(uint32_t stackIndex) : index(stackIndex) {}
+    explicit ZelScriptStackSlot(uint32_t stackIndex) : index(stackIndex) { SetQuiet(); }
     ~ZelScriptStackSlot() override;
 
     // This slot's position in its processor's value stack; fixed for life.

@@ -11,8 +11,8 @@ namespace velmar
 
 ZelScriptSystem::ZelScriptSystem(ZelScriptBindings* systemBindings) : bindings(systemBindings)
 {
-    // The containers are members, built in declaration order before this
-    // body runs; the compiler and the linker will follow the processors.
+    // The containers, the compiler and the linker are members, built in
+    // declaration order before this body runs.
     CreateBuiltInVariables();
     RegisterFunctions();
 }

@@ -3,11 +3,10 @@
 // Created by the engine before the world stack and deleted at shutdown. It
 // owns, in construction order, the instruction set, the registry of every
 // script function (compiled and native), the registry of processors, the
-// script-error flag and six world-scope lists of resources loaded on behalf
-// of the running world's scripts and 2D interface. The compiler and the
-// linker join it between the processor container and the error flag when
-// they are built. Reached through GetInstance() while it lives, like each
-// of its containers.
+// compiler, the linker, the script-error flag and six world-scope lists of
+// resources loaded on behalf of the running world's scripts and 2D
+// interface. Reached through GetInstance() while it lives, like each of its
+// containers, the compiler and the linker.
 //
 // The script-error flag goes from false to true once (SetError, called by a
 // halting processor, the world's loading and the player) and is never
@@ -23,7 +22,9 @@
 
 #include "Foundation/Resource.h"
 #include "Foundation/Singleton.h"
+#include "Script/ZelScriptCompiler.h"
 #include "Script/ZelScriptFunctionContainer.h"
+#include "Script/ZelScriptLinker.h"
 #include "Script/ZelScriptOpcodeTable.h"
 #include "Script/ZelScriptProcessorContainer.h"
 
@@ -64,8 +65,9 @@ public:
     // Builds the containers, clears the flag and the lists, then lets the
     // bindings create the built-in variables and register the natives.
     explicit ZelScriptSystem(ZelScriptBindings* bindings = nullptr);
-    // Empties the lists without releasing, then destroys the processors,
-    // the functions and the opcode table, in that order.
+    // Empties the lists without releasing, then destroys the linker, the
+    // compiler, the processors, the functions and the opcode table, in that
+    // order.
     ~ZelScriptSystem();
 
     ZelScriptSystem(const ZelScriptSystem&) = delete;
@@ -97,12 +99,16 @@ public:
     ZelScriptOpcodeTable& GetOpcodeTable() { return opcodeTable; }
     ZelScriptFunctionContainer& GetFunctions() { return functions; }
     ZelScriptProcessorContainer& GetProcessors() { return processors; }
+    ZelScriptCompiler& GetCompiler() { return compiler; }
+    ZelScriptLinker& GetLinker() { return linker; }
 
 private:
     ZelScriptBindings* bindings;
     ZelScriptOpcodeTable opcodeTable;
     ZelScriptFunctionContainer functions;
     ZelScriptProcessorContainer processors;
+    ZelScriptCompiler compiler{opcodeTable};
+    ZelScriptLinker linker;
     bool error = false;
     std::vector<Resource*> lists[ZelScriptResourceListCount];
     ZelScriptResourceReleaser releasers[ZelScriptResourceListCount] = {};

@@ -6,8 +6,11 @@
 #include "Script/ZelScriptBuiltInVariables.h"
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/CoreFunctions.h"
+#include "ScriptLibrary/InputFunctions.h"
 #include "ScriptLibrary/MathFunctions.h"
+#include "ScriptLibrary/MatrixFunctions.h"
 #include "ScriptLibrary/ScriptConstants.h"
+#include "ScriptLibrary/VectorFunctions.h"
 
 namespace velmar
 {
@@ -19,6 +22,11 @@ namespace
 constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Core, &ScriptFunctions::GetCoreFunctions, &ScriptFunctions::RegisterCoreFunctions},
     {NativeFamily::Math, &ScriptFunctions::GetMathFunctions, &ScriptFunctions::RegisterMathFunctions},
+    {NativeFamily::Vector2, &ScriptFunctions::GetVector2Functions, &ScriptFunctions::RegisterVector2Functions},
+    {NativeFamily::Vector3, &ScriptFunctions::GetVector3Functions, &ScriptFunctions::RegisterVector3Functions},
+    {NativeFamily::Matrix3, &ScriptFunctions::GetMatrix3Functions, &ScriptFunctions::RegisterMatrix3Functions},
+    {NativeFamily::Matrix4, &ScriptFunctions::GetMatrix4Functions, &ScriptFunctions::RegisterMatrix4Functions},
+    {NativeFamily::Input, &ScriptFunctions::GetInputFunctions, &ScriptFunctions::RegisterInputFunctions},
 };
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Script/ZelScriptFunctionContainer.h"
 #include "Script/ZelScriptProcessorContainer.h"
 #include "Script/ZelScriptSystem.h"
+#include "Script/ZelScriptWorldLoader.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
@@ -138,7 +139,7 @@ bool World::Create()
         return true;
     }
 
-    if (!Load())
+    if (!Load() || !LoadZelScripts())
     {
         SetError();
         clearColour = ErrorClearColour;
@@ -276,6 +277,13 @@ bool World::Load()
         return false;
     }
     return true;
+}
+
+bool World::LoadZelScripts()
+{
+    // Included files are appended to the world's own list, so a later
+    // reload of the same world compiles the same files in the same order.
+    return ZelScriptWorldLoader::Load(scriptFiles);
 }
 
 bool World::LoadSceneGraphLine(const ScriptNode& line)

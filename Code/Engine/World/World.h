@@ -79,6 +79,8 @@ public:
     // Reads the world file; false (after a logged error) when it cannot be
     // read, a line fails, or it names no script file.
     bool Load();
+    // Compiles and links the script files Load recorded, with their includes.
+    bool LoadZelScripts();
 
     // Makes the group current in every resource container; an empty name
     // ends the group.
