@@ -10,6 +10,7 @@ packages="
   libzip-dev zlib1g-dev
   libopenal-dev libvorbis-dev libogg-dev
   libsdl2-dev libsdl2-2.0-0 libx11-dev libgl1-mesa-dri xdotool
+  libgl-dev libpng-dev libjpeg-dev
   xvfb xauth
 "
 

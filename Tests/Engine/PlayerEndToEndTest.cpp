@@ -312,6 +312,13 @@ TEST_F(PlayerRun, LogsTheCompileErrorOfAPackedScriptAndRunsOnInTheErrorState)
     Player player;
     ASSERT_TRUE(player.Started());
     ASSERT_FALSE(player.WaitForWindow().empty()) << ReadTextFile("Run.log");
+    // The world is made after the window; the signal waits until it is.
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (ReadTextFile("Run.log").find("couldn't load and compile") == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(20ms);
+    }
     player.Signal(SIGTERM);
     EXPECT_EQ(player.WaitForExit(), 0);
 

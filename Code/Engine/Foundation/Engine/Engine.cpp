@@ -25,6 +25,7 @@
 #include "Platform/PCInputManager.h"
 #include "Platform/PCSoundSystem.h"
 #include "Platform/PCWindowManager.h"
+#include "Graphics/D3DGraphicsDevice.h"
 #include "Script/ZelScriptSystem.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/EntityContainer.h"
@@ -215,6 +216,16 @@ bool Engine::Initialise()
         return false;
     }
 
+    graphicsDevice = std::make_unique<D3DGraphicsDevice>(windowManager->GetNativeWindow(), SettingFullscreen,
+                                                         SettingDisplayWidth, SettingDisplayHeight,
+                                                         SettingVsyncLock);
+    if (!graphicsDevice->Initialise())
+    {
+        Shutdown();
+        return false;
+    }
+    logFile->Print("GraphicsDevice created\r\n");
+
     flashManager = std::make_unique<FlashManager>();
     frameTimer = std::make_unique<FrameTimer>();
     SeedRandom(GetTickCount() & 0x7FFF);
@@ -225,6 +236,7 @@ bool Engine::Initialise()
         Shutdown();
         return false;
     }
+    inputManager->SetBackBufferSize(graphicsDevice->GetWidth(), graphicsDevice->GetHeight());
     logFile->Print("InputManager created\r\n");
     Entity2D::SetMouse(&interfaceMouse);
 
@@ -269,6 +281,7 @@ void Engine::Shutdown()
         Entity2D::SetMouse(nullptr);
     }
     inputManager.reset();
+    graphicsDevice.reset();
     windowManager.reset();
     frameTimer.reset();
     entity2DContainer.reset();
@@ -308,6 +321,16 @@ void Engine::RegisterVariables()
     CreateBoolCopy(globals, "fullscreen", SettingFullscreen);
     CreateIntCopy(globals, "windowWidth", SettingWindowWidth);
     CreateIntCopy(globals, "windowHeight", SettingWindowHeight);
+    // The device's real back-buffer size, which windowed mode takes from the
+    // window, not the settings.
+    if (Variable* width = CreateVariable(globals, "displayWidth"))
+    {
+        width->Bind(graphicsDevice->GetWidthStorage());
+    }
+    if (Variable* height = CreateVariable(globals, "displayHeight"))
+    {
+        height->Bind(graphicsDevice->GetHeightStorage());
+    }
     CreateBoolCopy(globals, "vsyncLock", SettingVsyncLock);
     if (Variable* world = CreateVariable(globals, "world"))
     {

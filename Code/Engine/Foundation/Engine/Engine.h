@@ -40,6 +40,7 @@ namespace velmar
 {
 
 class CollisionGeometryContainer;
+class D3DGraphicsDevice;
 class Entity2DContainer;
 class EntityContainer;
 class EntityDefinitionContainer;
@@ -110,6 +111,7 @@ private:
     // The objects Initialise makes, null until made and again once destroyed.
     std::unique_ptr<LogFile> logFile;
     std::unique_ptr<PCWindowManager> windowManager;
+    std::unique_ptr<D3DGraphicsDevice> graphicsDevice;
     std::unique_ptr<PCFileManager> fileManager;
     std::unique_ptr<PackFileSystem> packFileSystem;
     std::unique_ptr<PCInputManager> inputManager;

@@ -1,0 +1,1116 @@
+// GLDevice: OpenGL objects, targets, presentation and the draw program. See
+// GLDevice.h.
+//
+// OpenGL state is set where it is used (a clear forces its masks on and the
+// scissor off, a draw sets what its program needs), so no call depends on
+// what an earlier one left behind.
+#include "Graphics/Device/GLDevice.h"
+
+#include "Graphics/Device/DeviceFormats.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace velmar
+{
+
+namespace
+{
+
+struct GLFormat
+{
+    DeviceFormat format;
+    GLenum internalFormat;
+    GLenum pixelFormat; // for a block format: 0
+    GLenum pixelType;
+    std::array<GLint, 4> swizzle;
+    bool renderable;
+};
+
+constexpr GLint R = GL_RED;
+constexpr GLint G = GL_GREEN;
+constexpr GLint B = GL_BLUE;
+constexpr GLint A = GL_ALPHA;
+constexpr GLint Zero = GL_ZERO;
+constexpr GLint One = GL_ONE;
+
+// Texel layouts are little-endian words: A8R8G8B8 is the bytes B, G, R, A,
+// which is GL_BGRA with unsigned bytes; the packed 16-bit formats use the
+// reversed packed types so that the first named GL component is the lowest
+// bits. Formats without alpha sample alpha as 1; A8 samples (0, 0, 0, a),
+// luminance formats (l, l, l, 1) or (l, l, l, a), as Direct3D does.
+const std::array<GLFormat, 25> GLFormatTable = {{
+    {DeviceFormat::A8R8G8B8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, A}, true},
+    {DeviceFormat::X8R8G8B8, GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE, {R, G, B, One}, true},
+    {DeviceFormat::R8G8B8, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, {R, G, B, One}, false},
+    {DeviceFormat::R5G6B5, GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, {R, G, B, One}, true},
+    {DeviceFormat::X1R5G5B5, GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {R, G, B, One}, true},
+    {DeviceFormat::A1R5G5B5, GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, {R, G, B, A}, true},
+    {DeviceFormat::A4R4G4B4, GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {R, G, B, A}, true},
+    {DeviceFormat::X4R4G4B4, GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, {R, G, B, One}, false},
+    {DeviceFormat::R3G3B2, GL_R3_G3_B2, GL_RGB, GL_UNSIGNED_BYTE_3_3_2, {R, G, B, One}, false},
+    {DeviceFormat::A8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {Zero, Zero, Zero, R}, false},
+    {DeviceFormat::L8, GL_R8, GL_RED, GL_UNSIGNED_BYTE, {R, R, R, One}, false},
+    {DeviceFormat::A8L8, GL_RG8, GL_RG, GL_UNSIGNED_BYTE, {R, R, R, G}, false},
+    {DeviceFormat::L16, GL_R16, GL_RED, GL_UNSIGNED_SHORT, {R, R, R, One}, false},
+    {DeviceFormat::A8B8G8R8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {R, G, B, A}, true},
+    {DeviceFormat::X8B8G8R8, GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE, {R, G, B, One}, true},
+    {DeviceFormat::A2R10G10B10, GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV, {R, G, B, A}, true},
+    {DeviceFormat::A2B10G10R10, GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, {R, G, B, A}, true},
+    {DeviceFormat::G16R16, GL_RG16, GL_RG, GL_UNSIGNED_SHORT, {R, G, One, One}, true},
+    {DeviceFormat::A16B16G16R16, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT, {R, G, B, A}, true},
+    {DeviceFormat::R16F, GL_R16F, GL_RED, GL_HALF_FLOAT, {R, One, One, One}, true},
+    {DeviceFormat::G16R16F, GL_RG16F, GL_RG, GL_HALF_FLOAT, {R, G, One, One}, true},
+    {DeviceFormat::A16B16G16R16F, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, {R, G, B, A}, true},
+    {DeviceFormat::DXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, {R, G, B, A}, false},
+    {DeviceFormat::DXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, {R, G, B, A}, false},
+    {DeviceFormat::DXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, {R, G, B, A}, false},
+}};
+
+const GLFormat* FindGLFormat(DeviceFormat format)
+{
+    // The premultiplied block formats hold the same blocks as DXT3 and DXT5.
+    if (format == DeviceFormat::DXT2)
+    {
+        format = DeviceFormat::DXT3;
+    }
+    else if (format == DeviceFormat::DXT4)
+    {
+        format = DeviceFormat::DXT5;
+    }
+    for (const GLFormat& entry : GLFormatTable)
+    {
+        if (entry.format == format)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+struct GLDepthFormat
+{
+    DeviceFormat format;
+    GLenum internalFormat;
+    bool stencil;
+};
+
+constexpr std::array<GLDepthFormat, 8> GLDepthTable = {{
+    {DeviceFormat::D16, GL_DEPTH_COMPONENT16, false},
+    {DeviceFormat::D16Lockable, GL_DEPTH_COMPONENT16, false},
+    {DeviceFormat::D24X8, GL_DEPTH_COMPONENT24, false},
+    {DeviceFormat::D32, GL_DEPTH_COMPONENT32, false},
+    {DeviceFormat::D24S8, GL_DEPTH24_STENCIL8, true},
+    {DeviceFormat::D24X4S4, GL_DEPTH24_STENCIL8, true},
+    {DeviceFormat::D32FLockable, GL_DEPTH_COMPONENT32F, false},
+    {DeviceFormat::D24FS8, GL_DEPTH32F_STENCIL8, true},
+}};
+
+const GLDepthFormat* FindGLDepthFormat(DeviceFormat format)
+{
+    for (const GLDepthFormat& entry : GLDepthTable)
+    {
+        if (entry.format == format)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+GLenum GLPrimitive(DevicePrimitive type)
+{
+    switch (type)
+    {
+    case DevicePrimitive::PointList:
+        return GL_POINTS;
+    case DevicePrimitive::LineList:
+        return GL_LINES;
+    case DevicePrimitive::LineStrip:
+        return GL_LINE_STRIP;
+    case DevicePrimitive::TriangleList:
+        return GL_TRIANGLES;
+    case DevicePrimitive::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case DevicePrimitive::TriangleFan:
+        return GL_TRIANGLE_FAN;
+    }
+    return GL_POINTS;
+}
+
+GLsizei VertexCount(DevicePrimitive type, uint32_t count)
+{
+    switch (type)
+    {
+    case DevicePrimitive::PointList:
+        return static_cast<GLsizei>(count);
+    case DevicePrimitive::LineList:
+        return static_cast<GLsizei>(2 * count);
+    case DevicePrimitive::LineStrip:
+        return static_cast<GLsizei>(count + 1);
+    case DevicePrimitive::TriangleList:
+        return static_cast<GLsizei>(3 * count);
+    case DevicePrimitive::TriangleStrip:
+    case DevicePrimitive::TriangleFan:
+        return static_cast<GLsizei>(count + 2);
+    }
+    return 0;
+}
+
+GLint GLAddress(uint32_t mode)
+{
+    switch (mode)
+    {
+    case TextureAddressValue::Mirror:
+        return GL_MIRRORED_REPEAT;
+    case TextureAddressValue::Clamp:
+        return GL_CLAMP_TO_EDGE;
+    case TextureAddressValue::Border:
+        return GL_CLAMP_TO_BORDER;
+    case TextureAddressValue::MirrorOnce:
+        return GL_MIRROR_CLAMP_TO_EDGE;
+    default:
+        return GL_REPEAT;
+    }
+}
+
+GLint GLMinFilter(uint32_t minFilter, uint32_t mipFilter, bool hasMips)
+{
+    const bool linear = minFilter != TextureFilterValue::Point && minFilter != TextureFilterValue::None;
+    if (!hasMips || mipFilter == TextureFilterValue::None)
+    {
+        return linear ? GL_LINEAR : GL_NEAREST;
+    }
+    const bool mipLinear = mipFilter != TextureFilterValue::Point;
+    if (linear)
+    {
+        return mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST;
+    }
+    return mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+}
+
+void ClearErrors()
+{
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+}
+
+bool NoErrors()
+{
+    bool clean = true;
+    while (glGetError() != GL_NO_ERROR)
+    {
+        clean = false;
+    }
+    return clean;
+}
+
+constexpr GLuint PositionAttribute = 0;
+constexpr GLuint ColourAttribute = 1;
+constexpr GLuint TexCoordAttribute = 2;
+
+const char* const DrawVertexShader = R"(#version 330 core
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 texCoord;
+uniform int pretransformed;
+uniform vec2 targetSize;
+uniform mat4 worldViewProjection;
+out vec4 vertexColour;
+out vec2 vertexTexCoord;
+void main()
+{
+    if (pretransformed != 0)
+    {
+        // Screen pixels, top left origin, pixel centres on whole numbers.
+        float w = position.w != 0.0 ? 1.0 / position.w : 1.0;
+        vec2 ndc = (position.xy + 0.5) / targetSize * 2.0 - 1.0;
+        gl_Position = vec4(ndc * w, (position.z * 2.0 - 1.0) * w, w);
+    }
+    else
+    {
+        // Row-vector matrices; clip y flipped because rows are stored top
+        // first; half a pixel towards the centres; depth from [0, 1].
+        vec4 clip = worldViewProjection * vec4(position.xyz, 1.0);
+        gl_Position = vec4(clip.x + clip.w / targetSize.x, -clip.y + clip.w / targetSize.y,
+                           clip.z * 2.0 - clip.w, clip.w);
+    }
+    vertexColour = colour;
+    vertexTexCoord = texCoord;
+}
+)";
+
+const char* const DrawFragmentShader = R"(#version 330 core
+in vec4 vertexColour;
+in vec2 vertexTexCoord;
+uniform int hasTexture;
+uniform sampler2D stageTexture;
+out vec4 fragmentColour;
+void main()
+{
+    vec4 result = vertexColour;
+    if (hasTexture != 0)
+    {
+        result *= texture(stageTexture, vertexTexCoord);
+    }
+    fragmentColour = result;
+}
+)";
+
+// One triangle over the whole window; rows are stored top first and the
+// window's row 0 is its bottom, so the image is sampled upside down.
+const char* const PresentVertexShader = R"(#version 330 core
+out vec2 imageCoord;
+void main()
+{
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    imageCoord = vec2((corner.x + 1.0) * 0.5, 1.0 - (corner.y + 1.0) * 0.5);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char* const PresentFragmentShader = R"(#version 330 core
+in vec2 imageCoord;
+uniform sampler2D image;
+out vec4 fragmentColour;
+void main()
+{
+    fragmentColour = vec4(texture(image, imageCoord).rgb, 1.0);
+}
+)";
+
+GLuint CompileShader(GLenum kind, const char* source)
+{
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE)
+    {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// The elements an FVF code stands for, so that both ways of naming a layout
+// draw through one path.
+std::vector<VertexElement> ElementsFromFVF(uint32_t fvf)
+{
+    std::vector<VertexElement> elements;
+    uint16_t offset = 0;
+    auto add = [&](uint8_t type, uint8_t usage, uint8_t index, uint16_t bytes) {
+        elements.push_back(VertexElement{0, offset, type, DeclMethod::Default, usage, index});
+        offset = static_cast<uint16_t>(offset + bytes);
+    };
+    if ((fvf & VertexFVF::XYZRHW) != 0)
+    {
+        add(DeclType::Float4, DeclUsage::PositionT, 0, 16);
+    }
+    else if ((fvf & VertexFVF::XYZ) != 0)
+    {
+        add(DeclType::Float3, DeclUsage::Position, 0, 12);
+    }
+    if ((fvf & VertexFVF::Normal) != 0)
+    {
+        add(DeclType::Float3, DeclUsage::Normal, 0, 12);
+    }
+    if ((fvf & VertexFVF::Diffuse) != 0)
+    {
+        add(DeclType::Colour, DeclUsage::Colour, 0, 4);
+    }
+    if ((fvf & VertexFVF::Specular) != 0)
+    {
+        add(DeclType::Colour, DeclUsage::Colour, 1, 4);
+    }
+    const uint32_t texCount = (fvf >> 8) & 0xF;
+    for (uint32_t i = 0; i < texCount; ++i)
+    {
+        add(DeclType::Float2, DeclUsage::TexCoord, static_cast<uint8_t>(i), 8);
+    }
+    return elements;
+}
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
+{
+    GLuint vertexShader = CompileShader(GL_VERTEX_SHADER, vertexSource);
+    GLuint fragmentShader = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    if (vertexShader == 0 || fragmentShader == 0)
+    {
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        return 0;
+    }
+    GLuint linked = glCreateProgram();
+    glAttachShader(linked, vertexShader);
+    glAttachShader(linked, fragmentShader);
+    glLinkProgram(linked);
+    glDeleteShader(vertexShader);
+    glDeleteShader(fragmentShader);
+    GLint status = GL_FALSE;
+    glGetProgramiv(linked, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE)
+    {
+        glDeleteProgram(linked);
+        return 0;
+    }
+    return linked;
+}
+
+// Keeps every library loaded now (the window system's GL driver among them)
+// until the process ends. Mesa's software renderer registers the unwind
+// tables of the code it compiles from memory that its own libraries point
+// at; when the window system is shut down (SDL_Quit closes the display) the
+// driver is unloaded and that memory can no longer be reached, which leak
+// checkers report as lost on every run. A driver is loaded for as long as a
+// window exists anyway, so nothing stays that would otherwise have gone
+// before the end.
+void KeepDriverLibrariesLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+            {
+                static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
+            }
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+    {
+        if (void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        {
+            dlclose(handle);
+        }
+    }
+}
+
+} // namespace
+
+GLDevice::GLDevice() = default;
+
+GLDevice::~GLDevice()
+{
+    ReleaseDevice();
+}
+
+DeviceFormat GLDevice::PlatformDisplayFormat()
+{
+    SDL_DisplayMode mode;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 &&
+        SDL_BITSPERPIXEL(mode.format) == 16)
+    {
+        return DeviceFormat::R5G6B5;
+    }
+    return DeviceFormat::X8R8G8B8;
+}
+
+bool GLDevice::PlatformWindowClientSize(void* nativeWindow, uint32_t& width, uint32_t& height)
+{
+    if (nativeWindow == nullptr)
+    {
+        return false;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(nativeWindow), &w, &h);
+    if (w <= 0 || h <= 0)
+    {
+        return false;
+    }
+    width = static_cast<uint32_t>(w);
+    height = static_cast<uint32_t>(h);
+    return true;
+}
+
+DeviceResult GLDevice::PlatformCreateDevice(void* nativeWindow, const PresentParameters& parameters)
+{
+    if (nativeWindow == nullptr)
+    {
+        return DeviceResult::InvalidCall;
+    }
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(nativeWindow);
+    SDL_GLContext created = SDL_GL_CreateContext(sdlWindow);
+    if (created == nullptr)
+    {
+        return DeviceResult::NotAvailable;
+    }
+    if (SDL_GL_MakeCurrent(sdlWindow, created) != 0)
+    {
+        SDL_GL_DeleteContext(created);
+        return DeviceResult::NotAvailable;
+    }
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major < 3 || (major == 3 && minor < 3))
+    {
+        SDL_GL_DeleteContext(created);
+        return DeviceResult::NotAvailable;
+    }
+    window = nativeWindow;
+    context = created;
+    glVersion = major * 10 + minor;
+    KeepDriverLibrariesLoaded();
+
+    hasS3TC = false;
+    GLint extensionCount = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensionCount);
+    for (GLint i = 0; i < extensionCount; ++i)
+    {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name != nullptr && std::strcmp(name, "GL_EXT_texture_compression_s3tc") == 0)
+        {
+            hasS3TC = true;
+        }
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxTextureUnits);
+
+    SDL_GL_SetSwapInterval(parameters.presentationInterval == PresentInterval::One ? 1 : 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    ClearErrors();
+
+    glGenFramebuffers(1, &drawFramebuffer);
+    glGenFramebuffers(1, &presentFramebuffer);
+    glGenVertexArrays(1, &vertexArray);
+    glGenVertexArrays(1, &presentArray);
+    if (!CreateDrawProgram() || !CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight))
+    {
+        PlatformReleaseDevice();
+        return DeviceResult::NotAvailable;
+    }
+    return DeviceResult::Ok;
+}
+
+void GLDevice::PlatformReleaseDevice()
+{
+    if (context == nullptr)
+    {
+        return;
+    }
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), static_cast<SDL_GLContext>(context));
+    for (const auto& entry : glTextures)
+    {
+        glDeleteTextures(1, &entry.second);
+    }
+    for (const auto& entry : glDepthSurfaces)
+    {
+        glDeleteRenderbuffers(1, &entry.second);
+    }
+    for (const auto& entry : glVertexBuffers)
+    {
+        glDeleteBuffers(1, &entry.second);
+    }
+    for (const auto& entry : glIndexBuffers)
+    {
+        glDeleteBuffers(1, &entry.second);
+    }
+    glTextures.clear();
+    glDepthSurfaces.clear();
+    glVertexBuffers.clear();
+    glIndexBuffers.clear();
+    DestroyBackBuffer();
+    glDeleteProgram(program);
+    glDeleteProgram(presentProgram);
+    program = 0;
+    presentProgram = 0;
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteVertexArrays(1, &presentArray);
+    presentArray = 0;
+    glDeleteFramebuffers(1, &drawFramebuffer);
+    glDeleteFramebuffers(1, &presentFramebuffer);
+    vertexArray = 0;
+    drawFramebuffer = 0;
+    presentFramebuffer = 0;
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    context = nullptr;
+    window = nullptr;
+    glVersion = 0;
+}
+
+DeviceResult GLDevice::PlatformReset(const PresentParameters& parameters)
+{
+    if (context == nullptr)
+    {
+        return DeviceResult::InvalidCall;
+    }
+    SDL_GL_SetSwapInterval(parameters.presentationInterval == PresentInterval::One ? 1 : 0);
+    DestroyBackBuffer();
+    return CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight) ? DeviceResult::Ok
+                                                                                     : DeviceResult::NotAvailable;
+}
+
+bool GLDevice::CreateBackBuffer(uint32_t width, uint32_t height)
+{
+    if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxTextureSize) ||
+        height > static_cast<uint32_t>(maxTextureSize))
+    {
+        return false;
+    }
+    ClearErrors();
+    glGenTextures(1, &backBufferTexture);
+    glBindTexture(GL_TEXTURE_2D, backBufferTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, presentFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBufferTexture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete && NoErrors();
+}
+
+void GLDevice::DestroyBackBuffer()
+{
+    if (backBufferTexture != 0)
+    {
+        glDeleteTextures(1, &backBufferTexture);
+        backBufferTexture = 0;
+    }
+}
+
+bool GLDevice::CreateDrawProgram()
+{
+    program = LinkProgram(DrawVertexShader, DrawFragmentShader);
+    presentProgram = LinkProgram(PresentVertexShader, PresentFragmentShader);
+    if (program == 0 || presentProgram == 0)
+    {
+        return false;
+    }
+    uniformPretransformed = glGetUniformLocation(program, "pretransformed");
+    uniformTargetSize = glGetUniformLocation(program, "targetSize");
+    uniformWorldViewProjection = glGetUniformLocation(program, "worldViewProjection");
+    uniformHasTexture = glGetUniformLocation(program, "hasTexture");
+    uniformTexture = glGetUniformLocation(program, "stageTexture");
+    uniformPresentImage = glGetUniformLocation(presentProgram, "image");
+    return true;
+}
+
+bool GLDevice::PlatformSupportsTexture(DeviceFormat format, uint32_t usage)
+{
+    const GLFormat* entry = FindGLFormat(format);
+    if (entry == nullptr || (entry->pixelFormat == 0 && !hasS3TC))
+    {
+        return false;
+    }
+    return (usage & DeviceUsage::RenderTarget) == 0 || entry->renderable;
+}
+
+bool GLDevice::PlatformSupportsDepth(DeviceFormat format)
+{
+    return FindGLDepthFormat(format) != nullptr;
+}
+
+void GLDevice::PlatformFillCaps(DeviceCaps& deviceCaps)
+{
+    GLint maxIndex = 0;
+    glGetIntegerv(GL_MAX_ELEMENT_INDEX, &maxIndex);
+    const uint32_t indexLimit = maxIndex > 0 ? static_cast<uint32_t>(maxIndex) : 0xFFFFFF;
+    deviceCaps.maxSimultaneousTextures = static_cast<uint32_t>(maxTextureUnits);
+    deviceCaps.maxTextureBlendStages = DeviceTextureStageCount;
+    deviceCaps.maxPrimitiveCount = indexLimit;
+    deviceCaps.maxVertexIndex = indexLimit;
+    // Kept to what a texture's memory copy can reasonably hold.
+    const uint32_t size = maxTextureSize > 8192 ? 8192u : static_cast<uint32_t>(maxTextureSize);
+    deviceCaps.maxTextureWidth = size;
+    deviceCaps.maxTextureHeight = size;
+}
+
+bool GLDevice::PlatformTextureCreated(DeviceTexture texture)
+{
+    StoredTexture* stored = FindTexture(texture);
+    const GLFormat* entry = stored != nullptr ? FindGLFormat(stored->format) : nullptr;
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    ClearErrors();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    // A one-level texture must say so, or sampling treats it as incomplete.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(stored->levels.size()) - 1);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, entry->swizzle.data());
+    for (size_t level = 0; level < stored->levels.size(); ++level)
+    {
+        const GLsizei w = static_cast<GLsizei>(LevelDimension(stored->width, static_cast<uint32_t>(level)));
+        const GLsizei h = static_cast<GLsizei>(LevelDimension(stored->height, static_cast<uint32_t>(level)));
+        const GLint glLevel = static_cast<GLint>(level);
+        if (entry->pixelFormat == 0)
+        {
+            glCompressedTexImage2D(GL_TEXTURE_2D, glLevel, entry->internalFormat, w, h, 0,
+                                   static_cast<GLsizei>(stored->levels[level].size()), stored->levels[level].data());
+        }
+        else
+        {
+            glTexImage2D(GL_TEXTURE_2D, glLevel, static_cast<GLint>(entry->internalFormat), w, h, 0,
+                         entry->pixelFormat, entry->pixelType, stored->levels[level].data());
+        }
+    }
+    if (!NoErrors())
+    {
+        glDeleteTextures(1, &name);
+        return false;
+    }
+    glTextures[static_cast<uint32_t>(texture)] = name;
+    return true;
+}
+
+void GLDevice::PlatformTextureReleased(DeviceTexture texture)
+{
+    auto found = glTextures.find(static_cast<uint32_t>(texture));
+    if (found != glTextures.end())
+    {
+        glDeleteTextures(1, &found->second);
+        glTextures.erase(found);
+    }
+}
+
+void GLDevice::PlatformTextureLevelLocked(DeviceTexture texture, uint32_t level, uint32_t flags)
+{
+    (void)flags;
+    StoredTexture* stored = FindTexture(texture);
+    auto found = glTextures.find(static_cast<uint32_t>(texture));
+    if (stored == nullptr || found == glTextures.end() || (stored->usage & DeviceUsage::RenderTarget) == 0)
+    {
+        return;
+    }
+    // Drawn into by the GPU: its memory copy is stale until read back.
+    const GLFormat* entry = FindGLFormat(stored->format);
+    if (entry == nullptr || entry->pixelFormat == 0)
+    {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, found->second);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), entry->pixelFormat, entry->pixelType,
+                  stored->levels[level].data());
+}
+
+void GLDevice::PlatformTextureLevelUnlocked(DeviceTexture texture, uint32_t level, uint32_t flags)
+{
+    (void)flags;
+    StoredTexture* stored = FindTexture(texture);
+    auto found = glTextures.find(static_cast<uint32_t>(texture));
+    const GLFormat* entry = stored != nullptr ? FindGLFormat(stored->format) : nullptr;
+    if (entry == nullptr || found == glTextures.end())
+    {
+        return;
+    }
+    const GLsizei w = static_cast<GLsizei>(LevelDimension(stored->width, level));
+    const GLsizei h = static_cast<GLsizei>(LevelDimension(stored->height, level));
+    glBindTexture(GL_TEXTURE_2D, found->second);
+    if (entry->pixelFormat == 0)
+    {
+        glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, entry->internalFormat,
+                                  static_cast<GLsizei>(stored->levels[level].size()), stored->levels[level].data());
+    }
+    else
+    {
+        glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, entry->pixelFormat, entry->pixelType,
+                        stored->levels[level].data());
+    }
+}
+
+bool GLDevice::PlatformDepthSurfaceCreated(DeviceSurface surface)
+{
+    StoredSurface* stored = FindSurface(surface);
+    const GLDepthFormat* entry = stored != nullptr ? FindGLDepthFormat(stored->format) : nullptr;
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    ClearErrors();
+    GLuint name = 0;
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glRenderbufferStorage(GL_RENDERBUFFER, entry->internalFormat, static_cast<GLsizei>(stored->width),
+                          static_cast<GLsizei>(stored->height));
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!NoErrors())
+    {
+        glDeleteRenderbuffers(1, &name);
+        return false;
+    }
+    glDepthSurfaces[static_cast<uint32_t>(surface)] = name;
+    return true;
+}
+
+void GLDevice::PlatformDepthSurfaceReleased(DeviceSurface surface)
+{
+    auto found = glDepthSurfaces.find(static_cast<uint32_t>(surface));
+    if (found != glDepthSurfaces.end())
+    {
+        glDeleteRenderbuffers(1, &found->second);
+        glDepthSurfaces.erase(found);
+    }
+}
+
+void GLDevice::PlatformBackBufferLocked(uint32_t flags)
+{
+    (void)flags;
+    StoredSurface* stored = FindSurface(GetBackBufferSurface());
+    const GLFormat* entry = stored != nullptr ? FindGLFormat(stored->format) : nullptr;
+    if (entry == nullptr)
+    {
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFramebuffer);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, static_cast<GLsizei>(stored->width), static_cast<GLsizei>(stored->height),
+                 entry->pixelFormat, entry->pixelType, stored->data.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void GLDevice::PlatformBackBufferUnlocked(uint32_t flags)
+{
+    (void)flags;
+    StoredSurface* stored = FindSurface(GetBackBufferSurface());
+    const GLFormat* entry = stored != nullptr ? FindGLFormat(stored->format) : nullptr;
+    if (entry == nullptr)
+    {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, backBufferTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(stored->width),
+                    static_cast<GLsizei>(stored->height), entry->pixelFormat, entry->pixelType, stored->data.data());
+}
+
+bool GLDevice::PlatformBufferCreated(bool vertex, uint32_t id)
+{
+    StoredBuffer* stored = vertex ? FindVertexBuffer(static_cast<DeviceVertexBuffer>(id))
+                                  : FindIndexBuffer(static_cast<DeviceIndexBuffer>(id));
+    if (stored == nullptr)
+    {
+        return false;
+    }
+    ClearErrors();
+    GLuint name = 0;
+    glGenBuffers(1, &name);
+    const GLenum target = vertex ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
+    if (!vertex)
+    {
+        // An element buffer binds through the vertex array.
+        glBindVertexArray(vertexArray);
+    }
+    glBindBuffer(target, name);
+    glBufferData(target, static_cast<GLsizeiptr>(stored->length), stored->data.data(),
+                 (stored->usage & DeviceUsage::Dynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+    glBindVertexArray(0);
+    if (!NoErrors())
+    {
+        glDeleteBuffers(1, &name);
+        return false;
+    }
+    (vertex ? glVertexBuffers : glIndexBuffers)[id] = name;
+    return true;
+}
+
+void GLDevice::PlatformBufferUnlocked(bool vertex, uint32_t id, uint32_t offset, uint32_t size)
+{
+    StoredBuffer* stored = vertex ? FindVertexBuffer(static_cast<DeviceVertexBuffer>(id))
+                                  : FindIndexBuffer(static_cast<DeviceIndexBuffer>(id));
+    auto& names = vertex ? glVertexBuffers : glIndexBuffers;
+    auto found = names.find(id);
+    if (stored == nullptr || found == names.end() || size == 0)
+    {
+        return;
+    }
+    const GLenum target = vertex ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
+    if (!vertex)
+    {
+        glBindVertexArray(vertexArray);
+    }
+    glBindBuffer(target, found->second);
+    glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
+                    stored->data.data() + offset);
+    glBindBuffer(target, 0);
+    glBindVertexArray(0);
+}
+
+void GLDevice::PlatformBufferReleased(bool vertex, uint32_t id)
+{
+    auto& names = vertex ? glVertexBuffers : glIndexBuffers;
+    auto found = names.find(id);
+    if (found != names.end())
+    {
+        glDeleteBuffers(1, &found->second);
+        names.erase(found);
+    }
+}
+
+bool GLDevice::BindTargets()
+{
+    const DeviceSurface target = GetCurrentRenderTarget();
+    StoredSurface* colour = FindSurface(target);
+    if (colour == nullptr)
+    {
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
+    if (target == GetBackBufferSurface())
+    {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBufferTexture, 0);
+    }
+    else
+    {
+        auto found = glTextures.find(static_cast<uint32_t>(colour->texture));
+        if (found == glTextures.end())
+        {
+            return false;
+        }
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, found->second,
+                               static_cast<GLint>(colour->level));
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    StoredSurface* depth = FindSurface(GetCurrentDepthStencil());
+    if (depth != nullptr)
+    {
+        auto found = glDepthSurfaces.find(static_cast<uint32_t>(GetCurrentDepthStencil()));
+        const GLDepthFormat* entry = FindGLDepthFormat(depth->format);
+        if (found != glDepthSurfaces.end() && entry != nullptr)
+        {
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                      entry->stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                      GL_RENDERBUFFER, found->second);
+        }
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glViewport(0, 0, static_cast<GLsizei>(colour->width), static_cast<GLsizei>(colour->height));
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+void GLDevice::PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
+{
+    if (!BindTargets())
+    {
+        return;
+    }
+    // As Direct3D's clear: every mask on, no scissor.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFF);
+    GLbitfield bits = 0;
+    if ((flags & DeviceClear::Target) != 0)
+    {
+        glClearColor(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((colour >> 8) & 0xFF) / 255.0f, static_cast<float>(colour & 0xFF) / 255.0f,
+                     static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & DeviceClear::ZBuffer) != 0)
+    {
+        glClearDepth(z);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & DeviceClear::Stencil) != 0)
+    {
+        glClearStencil(static_cast<GLint>(stencil));
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+DeviceResult GLDevice::PlatformPresent()
+{
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(sdlWindow, &drawableWidth, &drawableHeight);
+    const bool sameSize = drawableWidth == static_cast<int>(GetBackBufferWidth()) &&
+                          drawableHeight == static_cast<int>(GetBackBufferHeight());
+    // The back buffer is drawn over the window by one triangle rather than
+    // blitted: the same picture, and Mesa's blit into a window keeps memory
+    // it never frees.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth, drawableHeight);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(presentProgram);
+    glUniform1i(uniformPresentImage, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, backBufferTexture);
+    const GLint filter = sameSize ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindVertexArray(presentArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    SDL_GL_SwapWindow(sdlWindow);
+    return DeviceResult::Ok;
+}
+
+bool GLDevice::PrepareDraw()
+{
+    if (!BindTargets() || program == 0)
+    {
+        return false;
+    }
+    std::vector<VertexElement> fromFVF;
+    const std::vector<VertexElement>* elements = FindDeclaration(GetCurrentDeclaration());
+    if (elements == nullptr)
+    {
+        fromFVF = ElementsFromFVF(GetFVF());
+        elements = &fromFVF;
+    }
+    const StreamBinding& binding = GetStream();
+    auto buffer = glVertexBuffers.find(static_cast<uint32_t>(binding.buffer));
+    if (buffer == glVertexBuffers.end())
+    {
+        return false;
+    }
+    const uint32_t coordinateSet = GetStage(0, TextureStageState::TexCoordIndex) & 0xFFFF;
+    const VertexElement* position = nullptr;
+    const VertexElement* colour = nullptr;
+    const VertexElement* texCoord = nullptr;
+    for (const VertexElement& element : *elements)
+    {
+        if ((element.usage == DeclUsage::Position || element.usage == DeclUsage::PositionT) &&
+            element.usageIndex == 0)
+        {
+            position = &element;
+        }
+        else if (element.usage == DeclUsage::Colour && element.usageIndex == 0 && element.type == DeclType::Colour)
+        {
+            colour = &element;
+        }
+        else if (element.usage == DeclUsage::TexCoord && element.usageIndex == coordinateSet &&
+                 element.type == DeclType::Float2)
+        {
+            texCoord = &element;
+        }
+    }
+    if (position == nullptr)
+    {
+        return false;
+    }
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
+    const GLsizei stride = static_cast<GLsizei>(binding.stride);
+    auto at = [&](const VertexElement* element) {
+        return reinterpret_cast<const void*>(static_cast<uintptr_t>(binding.offset + element->offset));
+    };
+    const bool pretransformed = position->usage == DeclUsage::PositionT;
+    glEnableVertexAttribArray(PositionAttribute);
+    glVertexAttribPointer(PositionAttribute, pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(position));
+    if (colour != nullptr)
+    {
+        glEnableVertexAttribArray(ColourAttribute);
+        // Colours are stored as the bytes B, G, R, A.
+        glVertexAttribPointer(ColourAttribute, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(colour));
+    }
+    else
+    {
+        glDisableVertexAttribArray(ColourAttribute);
+        glVertexAttrib4f(ColourAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
+    }
+    if (texCoord != nullptr)
+    {
+        glEnableVertexAttribArray(TexCoordAttribute);
+        glVertexAttribPointer(TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(texCoord));
+    }
+    else
+    {
+        glDisableVertexAttribArray(TexCoordAttribute);
+        glVertexAttrib4f(TexCoordAttribute, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glUseProgram(program);
+    const StoredSurface* target = FindSurface(GetCurrentRenderTarget());
+    glUniform1i(uniformPretransformed, pretransformed ? 1 : 0);
+    glUniform2f(uniformTargetSize, static_cast<float>(target->width), static_cast<float>(target->height));
+    const Matrix4 worldViewProjection = GetWorld() * GetView() * GetProjection();
+    glUniformMatrix4fv(uniformWorldViewProjection, 1, GL_FALSE, worldViewProjection.m);
+
+    const DeviceTexture bound = GetBoundTexture(0);
+    auto texture = glTextures.find(static_cast<uint32_t>(bound));
+    const StoredTexture* stored = FindTexture(bound);
+    const bool useTexture = texture != glTextures.end() && stored != nullptr &&
+                            GetStage(0, TextureStageState::ColourOp) != TextureOpValue::Disable;
+    glUniform1i(uniformHasTexture, useTexture ? 1 : 0);
+    glUniform1i(uniformTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, useTexture ? texture->second : 0);
+    if (useTexture)
+    {
+        const bool hasMips = stored->levels.size() > 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(0, SamplerState::AddressU)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(0, SamplerState::AddressV)));
+        const uint32_t magFilter = GetSampler(0, SamplerState::MagFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                        magFilter == TextureFilterValue::Point || magFilter == TextureFilterValue::None ? GL_NEAREST
+                                                                                                       : GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                        GLMinFilter(GetSampler(0, SamplerState::MinFilter), GetSampler(0, SamplerState::MipFilter),
+                                    hasMips));
+        const uint32_t border = GetSampler(0, SamplerState::BorderColour);
+        const float borderColour[4] = {static_cast<float>((border >> 16) & 0xFF) / 255.0f,
+                                       static_cast<float>((border >> 8) & 0xFF) / 255.0f,
+                                       static_cast<float>(border & 0xFF) / 255.0f,
+                                       static_cast<float>((border >> 24) & 0xFF) / 255.0f};
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, borderColour);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    return true;
+}
+
+void GLDevice::PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    if (!PrepareDraw())
+    {
+        return;
+    }
+    glDrawArrays(GLPrimitive(type), static_cast<GLint>(startVertex), VertexCount(type, primitiveCount));
+    glBindVertexArray(0);
+}
+
+void GLDevice::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
+                                            uint32_t primitiveCount)
+{
+    auto found = glIndexBuffers.find(static_cast<uint32_t>(GetCurrentIndices()));
+    StoredBuffer* stored = FindIndexBuffer(GetCurrentIndices());
+    if (found == glIndexBuffers.end() || stored == nullptr || !PrepareDraw())
+    {
+        return;
+    }
+    const bool wide = stored->layout == static_cast<uint32_t>(DeviceFormat::Index32);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->second);
+    glDrawElementsBaseVertex(GLPrimitive(type), VertexCount(type, primitiveCount),
+                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u)),
+                             baseVertexIndex);
+    glBindVertexArray(0);
+}
+
+} // namespace velmar

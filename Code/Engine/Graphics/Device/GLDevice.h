@@ -1,0 +1,105 @@
+// GLDevice: the graphics device on OpenGL 3.3 or later, in the main window.
+//
+// It makes an OpenGL context on the native window it is given (an
+// SDL_Window* made for OpenGL: the window manager creates it) and keeps
+// every object and state through DeviceStore. Each texture, buffer and depth
+// surface has an OpenGL twin, updated when its lock ends; the back buffer is
+// a texture of its own, drawn into through one framebuffer object and drawn
+// over the window by Present, scaled to the window's drawable size.
+//
+// Surfaces are stored top row first, as Direct3D stores them, so the texels
+// of a file, a lock and a read-back are in the same order everywhere: a
+// texture's row 0 is its top row and texture coordinate v = 0; the back
+// buffer's row 0 is the top of the picture (Present turns it for the window).
+//
+// Drawing: until the fixed-function pipeline is emulated, a draw uses one
+// small program: pre-transformed positions (with Direct3D's pixel centres) or
+// positions through world x view x projection, the vertex colour when the
+// layout has one, and stage 0's texture (with its sampler state) when one is
+// bound and the stage is not disabled. Depth test, blending and culling stay
+// off. The stored render and stage states do not change the picture yet.
+//
+// Only this file and GLDevice.cpp in the graphics library see OpenGL or SDL.
+#pragma once
+
+#include "Graphics/Device/DeviceStore.h"
+
+#include <cstdint>
+#include <map>
+
+namespace velmar
+{
+
+class GLDevice : public DeviceStore
+{
+public:
+    GLDevice();
+    ~GLDevice() override;
+
+    // The OpenGL version the context reports, e.g. 45 for 4.5 (0 without one).
+    int GetGLVersion() const { return glVersion; }
+
+protected:
+    DeviceFormat PlatformDisplayFormat() override;
+    bool PlatformWindowClientSize(void* window, uint32_t& width, uint32_t& height) override;
+    DeviceResult PlatformCreateDevice(void* window, const PresentParameters& parameters) override;
+    void PlatformReleaseDevice() override;
+    DeviceResult PlatformReset(const PresentParameters& parameters) override;
+    bool PlatformSupportsTexture(DeviceFormat format, uint32_t usage) override;
+    bool PlatformSupportsDepth(DeviceFormat format) override;
+    void PlatformFillCaps(DeviceCaps& deviceCaps) override;
+    bool PlatformTextureCreated(DeviceTexture texture) override;
+    void PlatformTextureReleased(DeviceTexture texture) override;
+    void PlatformTextureLevelLocked(DeviceTexture texture, uint32_t level, uint32_t flags) override;
+    void PlatformTextureLevelUnlocked(DeviceTexture texture, uint32_t level, uint32_t flags) override;
+    bool PlatformDepthSurfaceCreated(DeviceSurface surface) override;
+    void PlatformDepthSurfaceReleased(DeviceSurface surface) override;
+    void PlatformBackBufferLocked(uint32_t flags) override;
+    void PlatformBackBufferUnlocked(uint32_t flags) override;
+    bool PlatformBufferCreated(bool vertex, uint32_t id) override;
+    void PlatformBufferUnlocked(bool vertex, uint32_t id, uint32_t offset, uint32_t size) override;
+    void PlatformBufferReleased(bool vertex, uint32_t id) override;
+    void PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    DeviceResult PlatformPresent() override;
+    void PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount) override;
+    void PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
+                                      uint32_t primitiveCount) override;
+
+private:
+    bool CreateBackBuffer(uint32_t width, uint32_t height);
+    void DestroyBackBuffer();
+    bool CreateDrawProgram();
+    // Binds the draw framebuffer with the current target and depth surface
+    // and sets the viewport to the target; false when it is incomplete.
+    bool BindTargets();
+    // Sets the vertex attributes, program and texture of a draw.
+    bool PrepareDraw();
+
+    void* window = nullptr;
+    void* context = nullptr;
+    int glVersion = 0;
+    bool hasS3TC = false;
+    int maxTextureSize = 0;
+    int maxTextureUnits = 0;
+
+    uint32_t backBufferTexture = 0;
+    uint32_t drawFramebuffer = 0;
+    uint32_t presentFramebuffer = 0;
+    uint32_t vertexArray = 0;
+    uint32_t presentArray = 0;
+    uint32_t program = 0;
+    uint32_t presentProgram = 0;
+    int uniformPresentImage = -1;
+    int uniformPretransformed = -1;
+    int uniformTargetSize = -1;
+    int uniformWorldViewProjection = -1;
+    int uniformHasTexture = -1;
+    int uniformTexture = -1;
+
+    std::map<uint32_t, uint32_t> glTextures;
+    std::map<uint32_t, uint32_t> glDepthSurfaces;
+    std::map<uint32_t, uint32_t> glVertexBuffers;
+    std::map<uint32_t, uint32_t> glIndexBuffers;
+};
+
+} // namespace velmar

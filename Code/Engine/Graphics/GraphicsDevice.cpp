@@ -1,0 +1,91 @@
+// GraphicsDevice: the creation and destruction orders. See GraphicsDevice.h.
+#include "Graphics/GraphicsDevice.h"
+
+#include "Graphics/DepthStencilContainer.h"
+#include "Graphics/DeviceRestoreList.h"
+#include "Graphics/IndexBufferContainer.h"
+#include "Graphics/RenderStateManager.h"
+#include "Graphics/RenderTarget.h"
+#include "Graphics/RenderTargetContainer.h"
+#include "Graphics/TextureContainer.h"
+#include "Graphics/VertexBufferContainer.h"
+#include "Graphics/VertexDeclarationContainer.h"
+
+namespace velmar
+{
+
+GraphicsDevice::GraphicsDevice(void* windowHandle, bool fullscreenMode, int requestedWidth, int requestedHeight,
+                               bool vsyncLock)
+    : window(windowHandle), fullscreen(fullscreenMode), width(requestedWidth), height(requestedHeight),
+      vsync(vsyncLock), restoreList(std::make_unique<DeviceRestoreList>())
+{
+}
+
+GraphicsDevice::~GraphicsDevice()
+{
+    // Whatever a derived class left behind goes before the restore list
+    // that its objects unregister from.
+    GraphicsDevice::Release();
+    restoreList.reset();
+}
+
+bool GraphicsDevice::ResetDevice()
+{
+    return false;
+}
+
+bool GraphicsDevice::Initialise()
+{
+    widthFloat = static_cast<float>(static_cast<unsigned>(width));
+    heightFloat = static_cast<float>(static_cast<unsigned>(height));
+
+    // The fixed creation order: vertex-shader and pixel-shader containers,
+    // vertex declarations, vertex buffers, index buffers, textures, depth
+    // stencils, render targets, then materials, models, billboards, skin-mesh
+    // animations, sprites, the render queue, the render-target manager and
+    // the 2D batcher (8192 quads, 4096 batches), whose Initialise failing
+    // logs "Error: Render2DManager::Initialise() failed\r\n", then the 3D
+    // batcher (16384 quads, 4096 batches; "Error: Render3DManager::
+    // Initialise() failed\r\n"). The containers below are the ones built so far.
+    vertexDeclarationContainer = std::make_unique<VertexDeclarationContainer>();
+    vertexBufferContainer = std::make_unique<VertexBufferContainer>();
+    indexBufferContainer = std::make_unique<IndexBufferContainer>();
+    textureContainer = std::make_unique<TextureContainer>();
+    depthStencilContainer = std::make_unique<DepthStencilContainer>();
+    renderTargetContainer = std::make_unique<RenderTargetContainer>();
+
+    textureContainer->SetCurrentTextureFolder(String(""));
+
+    // Two cleared frames are on the screen before the first world loads. The
+    // results are not looked at: a frame that cannot begin (no device yet)
+    // ends with calls the device refuses, and nothing else happens.
+    if (RenderTarget* backBuffer = renderTargetContainer->GetBackBuffer())
+    {
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            backBuffer->BeginRender();
+            backBuffer->EndRender();
+        }
+    }
+    return true;
+}
+
+void GraphicsDevice::Release()
+{
+    // The fixed destruction order: the 3D and 2D batchers, the render
+    // manager, the render queue, the render-target manager, sprites,
+    // skin-mesh animations, billboards, models and materials (which give
+    // their textures, shaders and buffers back to the containers below),
+    // then:
+    renderTargetContainer.reset();
+    depthStencilContainer.reset();
+    textureContainer.reset();
+    indexBufferContainer.reset();
+    vertexBufferContainer.reset();
+    vertexDeclarationContainer.reset();
+    // ... the vertex-shader and pixel-shader containers, and last the state
+    // cache, which outlives everything that might still be bound.
+    renderStateManager.reset();
+}
+
+} // namespace velmar

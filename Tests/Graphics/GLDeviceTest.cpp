@@ -1,0 +1,298 @@
+// Pixel tests of the OpenGL device: clears of the back buffer and of a
+// render-target texture read back, and every texture file format uploaded
+// and drawn to the screen through a textured quad, compared with a
+// tolerance. They need a display (make test runs them under Xvfb).
+#include "Graphics/Device/GLDevice.h"
+
+#include "Foundation/FileTestFolder.h"
+#include "Foundation/LogFile.h"
+#include "Foundation/PCFileManager.h"
+#include "Foundation/ResourceManager.h"
+#include "Graphics/D3DGraphicsDevice.h"
+#include "Graphics/D3DTexture.h"
+#include "Graphics/RenderStateManager.h"
+#include "Graphics/RenderTarget.h"
+#include "Graphics/RenderTargetContainer.h"
+#include "Graphics/TextureContainer.h"
+#include "Graphics/VertexBuffer.h"
+#include "Graphics/VertexBufferContainer.h"
+#include "Graphics/VertexDeclarationContainer.h"
+#include "ImageFileWriters.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmar
+{
+namespace
+{
+
+using test::QuadrantImage;
+using test::TestImage;
+using test::WriteBytes;
+
+constexpr int Size = 64;
+
+// B, G, R of a pixel read back, top row first.
+struct Picture
+{
+    std::vector<uint8_t> bytes;
+    int pitch = 0;
+
+    std::array<int, 3> At(int x, int y) const
+    {
+        const uint8_t* p = &bytes[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+};
+
+::testing::AssertionResult Near(const std::array<int, 3>& actual, const std::array<int, 3>& expected, int tolerance)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        if (std::abs(actual[static_cast<size_t>(k)] - expected[static_cast<size_t>(k)]) > tolerance)
+        {
+            return ::testing::AssertionFailure()
+                   << "B,G,R " << actual[0] << "," << actual[1] << "," << actual[2] << " expected " << expected[0]
+                   << "," << expected[1] << "," << expected[2] << " within " << tolerance;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class GLPixelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        {
+            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        {
+            GTEST_SKIP() << "no display for the OpenGL device: " << SDL_GetError();
+        }
+        videoStarted = true;
+        window = SDL_CreateWindow("pixels", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        graphics = std::make_unique<D3DGraphicsDevice>(window, false, Size, Size, false, std::make_unique<GLDevice>());
+        ASSERT_TRUE(graphics->Initialise()) << test::ReadTextFile("Run.log");
+        gl = static_cast<GLDevice*>(graphics->GetDevice());
+        ASSERT_GE(gl->GetGLVersion(), 33);
+        backBuffer = RenderTargetContainer::GetInstance()->GetBackBuffer();
+    }
+
+    void TearDown() override
+    {
+        graphics.reset();
+        if (window != nullptr)
+        {
+            SDL_DestroyWindow(window);
+        }
+        if (videoStarted)
+        {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+        }
+    }
+
+    Picture ReadBackBuffer()
+    {
+        Picture picture;
+        DeviceSurface surface = DeviceSurface::None;
+        EXPECT_EQ(gl->GetBackBuffer(0, 0, surface), DeviceResult::Ok);
+        LockedRect locked;
+        EXPECT_EQ(gl->LockSurface(surface, locked, DeviceLock::ReadOnly), DeviceResult::Ok);
+        picture.pitch = locked.pitch;
+        const auto* bytes = static_cast<const uint8_t*>(locked.bits);
+        picture.bytes.assign(bytes, bytes + static_cast<size_t>(locked.pitch) * Size);
+        gl->UnlockSurface(surface);
+        gl->ReleaseSurface(surface);
+        return picture;
+    }
+
+    // One frame: the back buffer cleared to black and the texture drawn over
+    // it by a screen-sized quad, its corners on the pixel edges.
+    void DrawTexture(Texture* texture, float u, float v)
+    {
+        VertexDeclaration* declaration = VertexDeclarationContainer::GetInstance()->GetDeclaration(0x42);
+        ASSERT_NE(declaration, nullptr);
+        VertexBuffer* quad = VertexBufferContainer::GetInstance()->Create(String("VB_quad"), String(""));
+        ASSERT_TRUE(quad->Create(4, declaration, false));
+        const float edge = Size - 0.5f;
+        const float vertices[4][6] = {{-0.5f, -0.5f, 0.5f, 1.0f, 0.0f, 0.0f},
+                                      {edge, -0.5f, 0.5f, 1.0f, u, 0.0f},
+                                      {-0.5f, edge, 0.5f, 1.0f, 0.0f, v},
+                                      {edge, edge, 0.5f, 1.0f, u, v}};
+        void* data = quad->LockAll();
+        ASSERT_NE(data, nullptr);
+        std::memcpy(data, vertices, sizeof(vertices));
+        quad->Unlock();
+
+        backBuffer->SetClearColour(0xFF000000);
+        ASSERT_TRUE(backBuffer->BeginRender());
+        RenderStateManager* states = RenderStateManager::GetInstance();
+        states->SetVertexDeclaration(declaration);
+        states->SetStreamSource(quad);
+        states->SetTexture(0, texture);
+        EXPECT_EQ(gl->DrawPrimitive(DevicePrimitive::TriangleStrip, 0, 2), DeviceResult::Ok);
+        backBuffer->EndRender();
+        states->ClearTextures();
+        VertexBufferContainer::GetInstance()->Release(quad);
+        VertexDeclarationContainer::GetInstance()->Release(declaration);
+    }
+
+    test::FileTestFolder folder;
+    PCFileManager files;
+    LogFile log{"Run.log"};
+    ResourceManager resources;
+    bool videoStarted = false;
+    SDL_Window* window = nullptr;
+    std::unique_ptr<D3DGraphicsDevice> graphics;
+    GLDevice* gl = nullptr;
+    RenderTarget* backBuffer = nullptr;
+};
+
+TEST_F(GLPixelTest, TheBackBufferIsClearedToItsColour)
+{
+    backBuffer->SetClearColour(0xFF336699);
+    ASSERT_TRUE(backBuffer->BeginRender());
+    backBuffer->EndRender();
+    const Picture picture = ReadBackBuffer();
+    for (int y : {0, 31, 63})
+    {
+        for (int x : {0, 40, 63})
+        {
+            EXPECT_TRUE(Near(picture.At(x, y), {0x99, 0x66, 0x33}, 0)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GLPixelTest, ARenderTargetTextureIsClearedToItsColourAndLeavesTheBackBufferAlone)
+{
+    backBuffer->SetClearColour(0xFF000000);
+    ASSERT_TRUE(backBuffer->BeginRender());
+    backBuffer->EndRender();
+    RenderTarget* target = RenderTargetContainer::GetInstance()->Create(String("Mirror"), String(""));
+    ASSERT_TRUE(target->Create(32, 16, 22, true));
+    target->SetClearColour(0xFF204080);
+    ASSERT_TRUE(target->BeginRender());
+    target->EndRender();
+
+    void* bits = nullptr;
+    int pitch = 0;
+    ASSERT_TRUE(target->GetTexture()->Lock(0, &bits, &pitch));
+    const auto* texels = static_cast<const uint8_t*>(bits);
+    for (int y : {0, 15})
+    {
+        for (int x : {0, 31})
+        {
+            const uint8_t* p = texels + y * pitch + x * 4;
+            EXPECT_TRUE(Near({p[0], p[1], p[2]}, {0x80, 0x40, 0x20}, 0)) << x << "," << y;
+            EXPECT_EQ(p[3], 0xFF);
+        }
+    }
+    target->GetTexture()->Unlock();
+    EXPECT_TRUE(Near(ReadBackBuffer().At(10, 10), {0, 0, 0}, 0));
+    RenderTargetContainer::GetInstance()->Release(target);
+}
+
+struct FormatCase
+{
+    const char* name;
+    const char* file;
+    std::vector<uint8_t> (*make)(const TestImage&);
+    int tolerance;
+};
+
+// Test names print the case's name rather than its bytes.
+void PrintTo(const FormatCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TextureFormatPixelTest : public GLPixelTest, public ::testing::WithParamInterface<FormatCase>
+{
+};
+
+TEST_P(TextureFormatPixelTest, TheTextureIsDrawnWithItsQuadrantsInPlace)
+{
+    const FormatCase& c = GetParam();
+    const TestImage image = QuadrantImage(16, 16);
+    WriteBytes(std::string("Textures/") + c.file, c.make(image));
+    TextureContainer* textures = TextureContainer::GetInstance();
+    Texture* texture = nullptr;
+    const std::string file = c.file;
+    if (file.find(".png") != std::string::npos || file.find(".jpg") != std::string::npos)
+    {
+        // Files that are not found by name are loaded by path.
+        texture = textures->CreateTexture(String(c.name), String(""));
+        ASSERT_TRUE(texture->Load(String(c.file), false)) << test::ReadTextFile("Run.log");
+    }
+    else
+    {
+        texture = textures->GetTexture(String(c.file));
+        ASSERT_NE(texture, textures->Get(String("Default Texture"))) << test::ReadTextFile("Run.log");
+    }
+    DrawTexture(texture, 1.0f, 1.0f);
+    const Picture picture = ReadBackBuffer();
+    const int t = c.tolerance;
+    EXPECT_TRUE(Near(picture.At(16, 16), {0, 0, 255}, t)) << c.name << " top left red";
+    EXPECT_TRUE(Near(picture.At(48, 16), {0, 255, 0}, t)) << c.name << " top right green";
+    EXPECT_TRUE(Near(picture.At(16, 48), {255, 0, 0}, t)) << c.name << " bottom left blue";
+    EXPECT_TRUE(Near(picture.At(48, 48), {255, 255, 255}, t)) << c.name << " bottom right white";
+    EXPECT_TRUE(Near(picture.At(1, 1), {0, 0, 255}, t)) << c.name << " first pixel";
+    EXPECT_TRUE(Near(picture.At(62, 62), {255, 255, 255}, t)) << c.name << " last pixel";
+    textures->Release(texture);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TextureFormatPixelTest,
+    ::testing::Values(
+        FormatCase{"dxt1", "Dxt1.dds",
+                   [](const TestImage& i) { return test::WriteDDS(i, test::DDSFourCC('D', 'X', 'T', '1')); }, 8},
+        FormatCase{"dxt5", "Dxt5.dds",
+                   [](const TestImage& i) { return test::WriteDDS(i, test::DDSFourCC('D', 'X', 'T', '5')); }, 8},
+        FormatCase{"dds_32_bit", "Plain.dds", [](const TestImage& i) { return test::WriteDDS(i, 0); }, 0},
+        FormatCase{"png", "Logo.png", [](const TestImage& i) { return test::WritePNG(i); }, 0},
+        FormatCase{"jpeg", "Photo.jpg", [](const TestImage& i) { return test::WriteJPEG(i, 95); }, 24},
+        FormatCase{"tga_bottom_left", "BottomLeft.tga",
+                   [](const TestImage& i) { return test::WriteTGA(i, false, false, false); }, 0},
+        FormatCase{"tga_top_left", "TopLeft.tga",
+                   [](const TestImage& i) { return test::WriteTGA(i, true, false, false); }, 0},
+        FormatCase{"tga_bottom_right", "BottomRight.tga",
+                   [](const TestImage& i) { return test::WriteTGA(i, false, true, true); }, 0},
+        FormatCase{"tga_top_right", "TopRight.tga",
+                   [](const TestImage& i) { return test::WriteTGA(i, true, true, false, 24); }, 0},
+        FormatCase{"bmp_24_bit", "Bitmap.bmp", [](const TestImage& i) { return test::WriteBMP(i, 24, false); }, 0},
+        FormatCase{"bmp_8_bit", "Palette.bmp", [](const TestImage& i) { return test::WriteBMP(i, 8, true); }, 0}),
+    [](const ::testing::TestParamInfo<FormatCase>& param) { return std::string(param.param.name); });
+
+TEST_F(GLPixelTest, AnImageSmallerThanItsTextureIsDrawnFromTheTopLeftCorner)
+{
+    const TestImage image = QuadrantImage(12, 12);
+    WriteBytes("Textures/Small.tga", test::WriteTGA(image, false, false, false));
+    Texture* texture = TextureContainer::GetInstance()->GetTexture(String("Small"));
+    ASSERT_EQ(texture->GetWidth(), 12);
+    // The quad samples only the image's part of the 16 x 16 texture.
+    DrawTexture(texture, 12.0f / 16.0f, 12.0f / 16.0f);
+    const Picture picture = ReadBackBuffer();
+    EXPECT_TRUE(Near(picture.At(16, 16), {0, 0, 255}, 0));
+    EXPECT_TRUE(Near(picture.At(48, 16), {0, 255, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(16, 48), {255, 0, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(62, 62), {255, 255, 255}, 0));
+    TextureContainer::GetInstance()->Release(texture);
+}
+
+} // namespace
+} // namespace velmar
