@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need, and
-# only those that are missing. A fresh machine has no package lists, so they
-# are fetched first when absent, and again if an install cannot find a package.
+# only those that are missing; with the argument "fuzz" or "bench", what
+# make fuzz or make bench adds.
+# A fresh machine has no package lists, so they are fetched first when
+# absent, and again if an install cannot find a package.
 set -eu
 
 packages="
@@ -11,8 +13,19 @@ packages="
   libopenal-dev libvorbis-dev libogg-dev
   libsdl2-dev libsdl2-2.0-0 libx11-dev libgl1-mesa-dri xdotool
   libgl-dev libpng-dev libjpeg-dev
+  libfreetype-dev fonts-dejavu-core
   xvfb xauth
 "
+# "install-deps.sh fuzz" (make fuzz): clang with libFuzzer and its sanitizer
+# runtimes, instead of the list above.
+if [ "${1:-}" = "fuzz" ]; then
+  packages="clang libclang-rt-14-dev"
+fi
+# "install-deps.sh bench" (make bench): the Lua 5.4 interpreter that the
+# script VM is timed against.
+if [ "${1:-}" = "bench" ]; then
+  packages="lua5.4"
+fi
 
 missing=""
 for p in $packages; do

@@ -13,6 +13,8 @@
 #include "Foundation/ResourceManager.h"
 #include "Foundation/Variable.h"
 #include "Foundation/VariableContainer.h"
+#include "Graphics/Font.h"
+#include "Graphics/TextRenderer.h"
 #include "PackTool/PackWriter.h"
 #include "Script/ZelScriptSystem.h"
 #include "World/EntityContainer.h"
@@ -20,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -274,6 +278,59 @@ TEST_F(EngineInProcess, ShutsDownInOrderAndLogsTheShutdownLast)
     ASSERT_GE(log.size(), tail.size());
     EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
     EXPECT_EQ(log.find(tail), log.size() - tail.size()) << "logged once";
+}
+
+TEST_F(EngineInProcess, AcquiresTheDefaultFontAtStartUpAndPublishesItsHandle)
+{
+    if (NeedsDisplay())
+    {
+        GTEST_SKIP() << "start-up opens the window; make test runs the suite under Xvfb";
+    }
+    const char* bin = std::getenv("QUILLON_BIN");
+    const std::string command = std::string("'") + (bin != nullptr ? bin : "bin") + "/quillon-font' '" +
+                                QUILLON_DEFAULT_FONT_FACE + "' 11 'Courier New_8' font-build";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    PackWriter pack;
+    pack.Add("config.cfg", std::string("world \"demo\"\n"), FileTime);
+    for (const char* file : {"Fonts/Courier New_8.font", "Fonts/Courier New_8.dds"})
+    {
+        std::ifstream in(std::string("font-build/") + file, std::ios::binary);
+        pack.Add(file, std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                 FileTime);
+    }
+    std::string error;
+    ASSERT_TRUE(pack.Write("PakFiles/test.pak", error)) << error;
+
+    ASSERT_TRUE(Engine::Create("")) << ReadTextFile("Run.log");
+    Font* font = Engine::GetInstance()->GetDefaultFont();
+    ASSERT_NE(font, nullptr) << ReadTextFile("Run.log");
+    EXPECT_EQ(font->GetName(), String("Courier New_8"));
+    EXPECT_EQ(TextRenderer::GetInstance()->GetDefaultFont(), font);
+    Variable* debugFont = VariableContainer::GetInstance()->Get("debugFontID");
+    ASSERT_NE(debugFont, nullptr);
+    EXPECT_EQ(debugFont->GetNumber(), font->GetHandle());
+    EXPECT_NE(font->GetHandle(), 0);
+    EXPECT_TRUE(debugFont->IsConstant());
+    EXPECT_EQ(ResourceManager::GetInstance()->Get<Font>(font->GetHandle(), ResourceType::Font), font);
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("InputManager created\r\n"), std::string::npos);
+    EXPECT_LT(log.find("InputManager created\r\n"), log.find("Created font Courier New_8\r\n")) << log;
+    EXPECT_EQ(log.find("Warning: the font"), std::string::npos) << log;
+}
+
+TEST_F(EngineInProcess, StartsWithoutTheDefaultFontWhenNoPackHasIt)
+{
+    if (NeedsDisplay())
+    {
+        GTEST_SKIP() << "start-up opens the window; make test runs the suite under Xvfb";
+    }
+    WritePack("world \"demo\"\n");
+    ASSERT_TRUE(Engine::Create("")) << ReadTextFile("Run.log");
+    EXPECT_EQ(Engine::GetInstance()->GetDefaultFont(), nullptr);
+    EXPECT_EQ(VariableContainer::GetInstance()->Get("debugFontID")->GetNumber(), 0);
+    EXPECT_NE(ReadTextFile("Run.log").find(
+                  "Warning: Engine::Initialise(), the default font Courier New_8 could not be loaded\r\n"),
+              std::string::npos);
 }
 
 } // namespace

@@ -2,19 +2,27 @@
 // failed start-ups and their exit code, the run log from its first line to
 // its last, the window with its title and client size, the ends of the
 // program by SIGTERM and by Escape typed into the window, and the switch
-// that turns the log off.
+// that turns the log off, and the error overlay that a world whose scripts
+// fail to load shows, read back from the window.
 //
 // The window tests need an X display (make test runs the suite under Xvfb)
 // and xdotool; without a display they are skipped.
 #include "Foundation/FileTestFolder.h"
 #include "PackTool/PackWriter.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -45,10 +53,94 @@ std::string WindowTitle()
     return "Quillon End To End " + std::to_string(getpid());
 }
 
-std::string PlayerPath()
+std::string ToolPath(const char* tool)
 {
     const char* bin = std::getenv("QUILLON_BIN");
-    return std::string(bin != nullptr ? bin : "bin") + "/quillon-player";
+    return std::string(bin != nullptr ? bin : "bin") + "/" + tool;
+}
+
+std::string PlayerPath()
+{
+    return ToolPath("quillon-player");
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pixels of an X window as 0xRRGGBB words, row by row; empty when the
+// window cannot be read.
+struct WindowPicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
+};
+
+WindowPicture CaptureWindow(const std::string& windowId)
+{
+    WindowPicture picture;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return picture;
+    }
+    const auto window = static_cast<Window>(std::strtoul(windowId.c_str(), nullptr, 10));
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) != 0)
+    {
+        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        if (image != nullptr)
+        {
+            picture.width = attributes.width;
+            picture.height = attributes.height;
+            picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+            for (int y = 0; y < picture.height; ++y)
+            {
+                for (int x = 0; x < picture.width; ++x)
+                {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    const auto channel = [pixel](unsigned long mask) {
+                        unsigned long value = pixel & mask;
+                        while (mask != 0 && (mask & 1) == 0)
+                        {
+                            mask >>= 1;
+                            value >>= 1;
+                        }
+                        return static_cast<uint32_t>(value & 0xFF);
+                    };
+                    picture.pixels.push_back((channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
+                                             channel(image->blue_mask));
+                }
+            }
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(display);
+    return picture;
+}
+
+// Pixels of the picture within the rectangle that are clearly red.
+int CountRed(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y)
+    {
+        for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x)
+        {
+            const uint32_t pixel = picture.At(x, y);
+            if (((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80)
+            {
+                ++count;
+            }
+        }
+    }
+    return count;
 }
 
 bool HasDisplay()
@@ -180,9 +272,18 @@ class PlayerRun : public testing::Test
 {
 protected:
     void WritePack(const std::string& config, bool withConfig = true,
-                   const std::string& script = "function Main()\n{\n}\n")
+                   const std::string& script = "function Main()\n{\n}\n", bool withDefaultFont = false)
     {
         PackWriter pack;
+        if (withDefaultFont)
+        {
+            // The default font as the build makes it for the sample pack.
+            const std::string command = "'" + ToolPath("quillon-font") + "' '" + QUILLON_DEFAULT_FONT_FACE +
+                                        "' 11 'Courier New_8' font-build";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            pack.Add("Fonts/Courier New_8.font", ReadBytes("font-build/Fonts/Courier New_8.font"), FileTime);
+            pack.Add("Fonts/Courier New_8.dds", ReadBytes("font-build/Fonts/Courier New_8.dds"), FileTime);
+        }
         if (withConfig)
         {
             pack.Add("config.cfg", config, FileTime);
@@ -365,6 +466,65 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
               std::string::npos)
         << log;
     EXPECT_NE(log.find("World demo full release\r\n"), std::string::npos) << log;
+    EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;
+}
+
+TEST_F(PlayerRun, AWorldWhoseScriptsFailToLoadShowsTheErrorOverlayUntilEscape)
+{
+    if (!HasDisplay())
+    {
+        GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
+    }
+    WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 640\nwindowHeight 480\n", true,
+              "function Main(\n{\n", true);
+    Player player;
+    ASSERT_TRUE(player.Started());
+    const std::string window = player.WaitForWindow();
+    ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
+
+    // "!! ERROR !!" in red at three times the default font's size, centred
+    // 64 pixels from the top: about 230 x 42 pixels around (320, 85).
+    int overlay = 0;
+    int elsewhere = 0;
+    uint32_t background = 0;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        const WindowPicture picture = CaptureWindow(window);
+        if (picture.width == 640 && picture.height == 480)
+        {
+            overlay = CountRed(picture, 180, 56, 460, 116);
+            elsewhere = CountRed(picture, 0, 130, 640, 480) + CountRed(picture, 0, 0, 170, 130) +
+                        CountRed(picture, 470, 0, 640, 130);
+            background = picture.At(20, 300);
+            if (overlay > 300)
+            {
+                break;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_GT(overlay, 300) << ReadTextFile("Run.log");
+    EXPECT_EQ(elsewhere, 0);
+    // A world that failed to load clears to grey.
+    EXPECT_EQ(background, 0xC0C0C0u);
+
+    int code = -1;
+    for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
+    {
+        const std::string command = "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+        {
+            ADD_FAILURE() << "xdotool failed: " << command;
+        }
+        code = player.WaitForExit(1s);
+    }
+    EXPECT_EQ(code, 0);
+    const std::string log = ReadTextFile("Run.log");
+    EXPECT_NE(log.find("Created font Courier New_8\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error: World::LoadZelScripts(), couldn't load and compile the zelscript, "),
+              std::string::npos)
+        << log;
     EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;
 }
 

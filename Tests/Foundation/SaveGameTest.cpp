@@ -236,6 +236,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"held 1\r\n",
                 "Error: SaveGame::Load(), The variable held is already defined in file SaveGames/Bad.txt, line 1\r\n",
                 0},
+        // The quote inside the name makes it a word that would not read
+        // back as itself once saved.
+        BadFile{"a 1\r\nwe\"ird-1 \"\r\n",
+                "Error: SaveGame::Load(), illegal variable name we\"ird in file SaveGames/Bad.txt, line 2\r\n", 1},
         BadFile{"a 1\r\n{\r\n",
                 "Error: SaveGame::Load(), couldn't load SaveGames/Bad.txt\r\n"
                 "Error: Script file SaveGames/Bad.txt, missing closing brace, line 1\r\n",

@@ -35,17 +35,20 @@ protected:
 
 TEST_F(BufferTest, OneDeclarationIsSharedPerBitSet)
 {
-    VertexDeclaration* first = declarations->GetDeclaration(0x62);
-    VertexDeclaration* second = declarations->GetDeclaration(0x62);
-    VertexDeclaration* other = declarations->GetDeclaration(0x61);
+    // The render manager and the quad batchers hold declarations of their
+    // own from the start (bits 1, 2, 0x61 and 0x62), so these are new.
+    const String firstName = String("VDEC") + declarations->GetUniqueSuffix();
+    VertexDeclaration* first = declarations->GetDeclaration(0x42);
+    VertexDeclaration* second = declarations->GetDeclaration(0x42);
+    VertexDeclaration* other = declarations->GetDeclaration(0x45);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
     EXPECT_NE(first, other);
     EXPECT_EQ(first->GetReferenceCount(), 2);
-    EXPECT_EQ(first->GetVertexSize(), 28);
-    EXPECT_EQ(other->GetVertexSize(), 24);
-    EXPECT_EQ(first->GetName(), String("VDEC_0"));
-    EXPECT_EQ(LogCount("Created vertex declaration with format 00000062 and size 28\r\n"), 1u);
+    EXPECT_EQ(first->GetVertexSize(), 24);
+    EXPECT_EQ(other->GetVertexSize(), 32);
+    EXPECT_EQ(first->GetName(), firstName);
+    EXPECT_EQ(LogCount("Created vertex declaration with format 00000042 and size 24\r\n"), 1u);
     EXPECT_EQ(Calls().Count(DeviceOp::CreateVertexDeclaration), 2u);
     declarations->Release(first);
     declarations->Release(second);
@@ -92,15 +95,16 @@ TEST_F(BufferTest, TangentsAndBinormalsCountInTheSizeButNotInTheFvfCode)
 
 TEST_F(BufferTest, ADeclarationTheDeviceRefusesIsAnErrorAndNoDeclaration)
 {
+    const size_t before = declarations->GetCount();
     Device().FailNext(DeviceOp::CreateVertexDeclaration, DeviceResult::OutOfVideoMemory);
     EXPECT_EQ(declarations->GetDeclaration(0x45), nullptr);
     EXPECT_TRUE(LogHas("Error: CreateVertexDeclaration() failed\r\n"));
-    EXPECT_EQ(declarations->GetCount(), 0u);
+    EXPECT_EQ(declarations->GetCount(), before);
 }
 
 TEST_F(BufferTest, AStaticIndexBufferLocksWithoutFlagsAndCountsItsBytes)
 {
-    IndexBuffer* indices = IndexBufferContainer::GetInstance()->Create(String("IB_0"), String(""));
+    IndexBuffer* indices = IndexBufferContainer::GetInstance()->Create(String("IB_test"), String(""));
     ASSERT_NE(dynamic_cast<D3DIndexBuffer*>(indices), nullptr);
     ASSERT_TRUE(indices->Create(6, true, false));
     EXPECT_EQ(indices->GetMemorySize(), 12u);
@@ -122,7 +126,7 @@ TEST_F(BufferTest, AStaticIndexBufferLocksWithoutFlagsAndCountsItsBytes)
 TEST_F(BufferTest, ADynamicVertexBufferDiscardsAtOffsetZeroAndAppendsElsewhere)
 {
     VertexDeclaration* declaration = declarations->GetDeclaration(0x62);
-    VertexBuffer* buffer = VertexBufferContainer::GetInstance()->Create(String("VB_0"), String(""));
+    VertexBuffer* buffer = VertexBufferContainer::GetInstance()->Create(String("VB_test"), String(""));
     ASSERT_TRUE(buffer->Create(8192, declaration, true));
     EXPECT_EQ(buffer->GetStride(), 28);
     EXPECT_EQ(buffer->GetMemorySize(), 8192u * 28u);
@@ -153,11 +157,11 @@ TEST_F(BufferTest, BufferCreationFailuresAreLogged)
     Device().FailNext(DeviceOp::CreateVertexBuffer, DeviceResult::OutOfVideoMemory);
     Device().FailNext(DeviceOp::CreateIndexBuffer, DeviceResult::OutOfVideoMemory);
     VertexDeclaration* declaration = declarations->GetDeclaration(0x45);
-    VertexBuffer* vertices = VertexBufferContainer::GetInstance()->Create(String("VB_0"), String(""));
+    VertexBuffer* vertices = VertexBufferContainer::GetInstance()->Create(String("VB_test"), String(""));
     EXPECT_FALSE(vertices->Create(4, declaration, false));
     EXPECT_TRUE(LogHas("Error: CreateVertexBuffer() Failed\r\n"));
     EXPECT_FALSE(vertices->Create(4, nullptr, false)) << "a buffer needs its layout";
-    IndexBuffer* indices = IndexBufferContainer::GetInstance()->Create(String("IB_0"), String(""));
+    IndexBuffer* indices = IndexBufferContainer::GetInstance()->Create(String("IB_test"), String(""));
     EXPECT_FALSE(indices->Create(4, false, false));
     EXPECT_TRUE(LogHas("Error: CreateIndexBuffer() Failed\r\n"));
     EXPECT_EQ(vertices->Lock(0, 0), nullptr);

@@ -3,8 +3,11 @@
 // which the device makes and destroys its containers.
 #include "Graphics/D3DGraphicsDevice.h"
 
+#include "Graphics/D3DIndexBuffer.h"
 #include "Graphics/D3DRenderStateManager.h"
 #include "Graphics/D3DTexture.h"
+#include "Graphics/D3DVertexBuffer.h"
+#include "Graphics/D3DVertexDeclaration.h"
 #include "Graphics/DeviceRestoreList.h"
 #include "Graphics/IndexBuffer.h"
 #include "Graphics/IndexBufferContainer.h"
@@ -171,7 +174,8 @@ TEST_F(GraphicsTest, InitialisationRegistersTheStateCacheFirstAndPresentsTwoClea
     ASSERT_TRUE(StartDevice());
     DeviceRestoreList* list = DeviceRestoreList::GetInstance();
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->GetCount(), 3u);
+    // Then the quad batchers' dynamic vertex buffers: two for 2D, one for 3D.
+    ASSERT_EQ(list->GetCount(), 6u);
     EXPECT_EQ(list->Get(0), dynamic_cast<IRestoreDevice*>(graphics->GetRenderStateManager()));
     EXPECT_EQ(list->Get(1),
               dynamic_cast<IRestoreDevice*>(TextureContainer::GetInstance()->Get(String("Default Texture"))));
@@ -194,19 +198,25 @@ TEST_F(GraphicsTest, ReleaseDestroysTheContainersInTheirFixedOrderAndTheDeviceLa
     // shows in the device calls.
     VertexDeclaration* declaration = VertexDeclarationContainer::GetInstance()->GetDeclaration(0x45);
     ASSERT_NE(declaration, nullptr);
-    VertexBuffer* vertices = VertexBufferContainer::GetInstance()->Create(String("VB_0"), String(""));
+    VertexBuffer* vertices = VertexBufferContainer::GetInstance()->Create(String("VB_test"), String(""));
     ASSERT_TRUE(vertices->Create(4, declaration, false));
-    IndexBuffer* indices = IndexBufferContainer::GetInstance()->Create(String("IB_0"), String(""));
+    IndexBuffer* indices = IndexBufferContainer::GetInstance()->Create(String("IB_test"), String(""));
     ASSERT_TRUE(indices->Create(6, true, false));
+    // The quad batchers and the render manager give their own buffers and
+    // declarations back first of all; these go with their containers.
+    const auto declarationHandle =
+        static_cast<uint32_t>(static_cast<D3DVertexDeclaration*>(declaration)->GetDeviceDeclaration());
+    const auto indexHandle = static_cast<uint32_t>(static_cast<D3DIndexBuffer*>(indices)->GetDeviceBuffer());
+    const auto vertexHandle = static_cast<uint32_t>(static_cast<D3DVertexBuffer*>(vertices)->GetDeviceBuffer());
     Calls().calls.clear();
 
     StopDevice();
     const RecordedCalls& record = Calls();
     const int backBuffer = record.Find(DeviceOp::ReleaseSurface);
     const int texture = record.Find(DeviceOp::ReleaseTexture);
-    const int indexBuffer = record.Find(DeviceOp::ReleaseIndexBuffer);
-    const int vertexBuffer = record.Find(DeviceOp::ReleaseVertexBuffer);
-    const int declarations = record.Find(DeviceOp::ReleaseVertexDeclaration);
+    const int indexBuffer = record.Find(DeviceOp::ReleaseIndexBuffer, {indexHandle});
+    const int vertexBuffer = record.Find(DeviceOp::ReleaseVertexBuffer, {vertexHandle});
+    const int declarations = record.Find(DeviceOp::ReleaseVertexDeclaration, {declarationHandle});
     const int device = record.Find(DeviceOp::ReleaseDevice);
     ASSERT_GE(backBuffer, 0) << record.ToString();
     EXPECT_LT(backBuffer, texture);

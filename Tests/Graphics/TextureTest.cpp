@@ -276,6 +276,18 @@ std::vector<uint8_t> TgaRunPastTheImage()
     return file;
 }
 
+// 8192 x 8192 run-length pixels from a few bytes: refused before the image
+// is allocated.
+std::vector<uint8_t> TgaRunsTooFewForItsSize()
+{
+    std::vector<uint8_t> file = test::WriteTGA(QuadrantImage(8, 8), false, false, true);
+    file[12] = 0x00;
+    file[13] = 0x20;
+    file[14] = 0x00;
+    file[15] = 0x20;
+    return file;
+}
+
 std::vector<uint8_t> TgaCutShort()
 {
     std::vector<uint8_t> file = test::WriteTGA(QuadrantImage(8, 8), false, false, false);
@@ -305,10 +317,29 @@ std::vector<uint8_t> PngCutShort()
     return file;
 }
 
+// A text chunk after the header claims a gigabyte the file does not hold:
+// refused before libpng sets a gigabyte aside for it.
+std::vector<uint8_t> PngChunkPastTheEnd()
+{
+    std::vector<uint8_t> file = test::WritePNG(QuadrantImage(8, 8));
+    const std::vector<uint8_t> chunk = {0x40, 0x00, 0x00, 0x00, 'z', 'T', 'X', 't', 'a', 0, 0};
+    file.insert(file.begin() + 33, chunk.begin(), chunk.end());
+    return file;
+}
+
 std::vector<uint8_t> JpegCutShort()
 {
     std::vector<uint8_t> file = test::WriteJPEG(QuadrantImage(8, 8), 90);
     file.resize(40);
+    return file;
+}
+
+// The scan's data ends before the image does: libjpeg would make up the
+// rest, so the file is refused as cut short.
+std::vector<uint8_t> JpegScanCutShort()
+{
+    std::vector<uint8_t> file = test::WriteJPEG(QuadrantImage(64, 64), 90);
+    file.resize(file.size() - 40);
     return file;
 }
 
@@ -350,10 +381,13 @@ INSTANTIATE_TEST_SUITE_P(Damaged, DamagedTextureTest,
                                            DamagedCase{"dds_huge", DdsOfHugeSize},
                                            DamagedCase{"tga_run_past_image", TgaRunPastTheImage},
                                            DamagedCase{"tga_cut_short", TgaCutShort},
+                                           DamagedCase{"tga_runs_too_few_for_its_size", TgaRunsTooFewForItsSize},
                                            DamagedCase{"bmp_rows_past_end", BmpRowsPastTheEnd},
                                            DamagedCase{"bmp_palette_too_long", BmpPaletteTooLong},
                                            DamagedCase{"png_cut_short", PngCutShort},
+                                           DamagedCase{"png_chunk_past_the_end", PngChunkPastTheEnd},
                                            DamagedCase{"jpeg_cut_short", JpegCutShort},
+                                           DamagedCase{"jpeg_scan_cut_short", JpegScanCutShort},
                                            DamagedCase{"not_an_image", NotAnImage}),
                          [](const ::testing::TestParamInfo<DamagedCase>& param) { return param.param.name; });
 

@@ -290,6 +290,15 @@ bool SaveGame::Load()
             return false;
         }
         const String variableName = node->GetWord(0);
+        // A name that Save could not write back as itself (a word holding a
+        // quote, say) would turn the file into other variables on the next
+        // save; such a line is as bad as any other.
+        if (!IsStorableVariableName(variableName.GetText()))
+        {
+            LogLine("Error: SaveGame::Load(), illegal variable name %s in file %s, line %d\r\n",
+                    variableName.GetText(), path.GetText(), line);
+            return false;
+        }
         if (variables.Exists(variableName))
         {
             LogLine("Error: SaveGame::Load(), The variable %s is already defined in file %s, line %d\r\n",

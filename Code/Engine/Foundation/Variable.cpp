@@ -111,7 +111,7 @@ void Variable::SetIntFully(VariableType requested, int32_t value)
     {
         return;
     }
-    kind = StoreKind(Normalised(requested));
+    SetKind(StoreKind(Normalised(requested)));
     switch (kind)
     {
     case VariableType::Int:
@@ -145,7 +145,7 @@ void Variable::SetUint(VariableType requested, uint32_t value)
     {
         return;
     }
-    kind = StoreKind(Normalised(requested));
+    SetKind(StoreKind(Normalised(requested)));
     switch (kind)
     {
     case VariableType::Int:
@@ -179,7 +179,7 @@ void Variable::SetDouble(VariableType requested, double value)
     {
         return;
     }
-    kind = StoreKind(Normalised(requested));
+    SetKind(StoreKind(Normalised(requested)));
     switch (kind)
     {
     case VariableType::Int:
@@ -214,7 +214,7 @@ void Variable::SetText(VariableType requested, const char* text)
     {
         return;
     }
-    kind = StoreKind(Normalised(requested));
+    SetKind(StoreKind(Normalised(requested)));
     switch (kind)
     {
     case VariableType::Int:
@@ -279,7 +279,7 @@ void Variable::CopyFromFully(const Variable& source)
         return;
     }
     SetName(source.GetName());
-    kind = source.kind;
+    SetKind(source.kind);
     SetConstant(source.IsConstant());
     if (!source.IsBound())
     {

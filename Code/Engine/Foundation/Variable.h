@@ -77,6 +77,55 @@ public:
                                                                                                 : VariableType::Undefined;
         SetLocation(newLocation);
     }
+    // The script VM's stores, each the setter it names with the variable's
+    // own kind: StoreFloat is SetFloat(GetKind(), v) ("store float"),
+    // StoreInt is SetInt(GetKind(), v) ("store int"), AssignFrom is
+    // Assign(GetKind(), source) (":=").
+    void StoreFloat(float value);
+    void StoreInt(int32_t value);
+    void AssignFrom(const Variable& source);
+    // StoreInt(v), and true, when it can be done in place (an int or a
+    // float kind, unbound, quiet, not constant); false, with nothing done,
+    // otherwise. After true the value's truth and int value are v's.
+    bool StoreIntInPlace(int32_t value)
+    {
+        if (storeKind == IntTag)
+        {
+            ownWord = static_cast<uint32_t>(value);
+            return true;
+        }
+        if (storeKind == FloatTag)
+        {
+            ownWord = Bits(static_cast<float>(value));
+            return true;
+        }
+        return false;
+    }
+    // SetFloat(Float, v), and true, when it can be done in place (unbound,
+    // quiet, not constant); false, with nothing done, otherwise. After true
+    // the variable is the float v.
+    bool SetFloatInPlace(float value)
+    {
+        if (storeKind == NoTag)
+        {
+            return false;
+        }
+        StoreWord(VariableType::Float, Bits(value));
+        return true;
+    }
+    // Bind(kind, nullptr), then SetInt(kind, 0): a zero of a number kind
+    // (int, uint, bool or float) in own storage.
+    void ResetNumber(VariableType numberKind)
+    {
+        if (storeKind != NoTag)
+        {
+            // Unbound already; every number kind's zero is the word 0.
+            StoreWord(numberKind, 0);
+            return;
+        }
+        Bind(numberKind, nullptr);
+        SetInt(numberKind, 0);
+    }
     void Bind(int32_t* field) { Bind(VariableType::Int, field); }
     void Bind(uint32_t* field) { Bind(VariableType::Uint, field); }
     void Bind(float* field) { Bind(VariableType::Float, field); }
@@ -110,6 +159,11 @@ public:
 
     bool IsConstant() const { return (flags & ConstantFlag) != 0; }
     void SetConstant(bool on) { SetFlag(ConstantFlag, on); }
+
+    // A number that a subclass sets in its constructor so that it can be
+    // told apart on the hot path without dynamic_cast; 0 for every class
+    // that sets none. In use: 1 for the script value stack's slots.
+    uint8_t GetClassTag() const { return classTag; }
 
     // Declares that this object's class does not override OnChanged, so a
     // typed setter may skip the call (see the head comment). Only the owner
@@ -166,6 +220,8 @@ protected:
     // The value as descriptions print it: strings in double quotes.
     void AppendValue(std::string& out) const;
 
+    void SetClassTag(uint8_t tag) { classTag = tag; }
+
 private:
     static constexpr uint8_t ConstantFlag = 1;
     static constexpr uint8_t QuietFlag = 2;
@@ -176,16 +232,49 @@ private:
     // True when a value may be stored in place: quiet, own storage, not
     // constant.
     bool StoresInPlace() const { return (flags & StoreMask) == QuietFlag; }
-    void SetFlag(uint8_t flag, bool on) { flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag); }
+    void SetFlag(uint8_t flag, bool on)
+    {
+        flags = on ? static_cast<uint8_t>(flags | flag) : static_cast<uint8_t>(flags & ~flag);
+        Retag();
+    }
+    // The two kind tags, from the kind and the flags; every change of either
+    // goes through here.
+    void Retag()
+    {
+        const auto code = static_cast<uint8_t>(kind);
+        readKind = IsBound() ? NoTag : code;
+        storeKind = StoresInPlace() ? code : NoTag;
+    }
+    void SetKind(VariableType newKind)
+    {
+        kind = newKind;
+        Retag();
+    }
     void SetLocation(void* newLocation)
     {
         storage = newLocation != nullptr ? newLocation : static_cast<void*>(&ownWord);
         SetFlag(BoundFlag, newLocation != nullptr);
     }
+    // Only where StoresInPlace holds.
     void StoreWord(VariableType newKind, uint32_t word)
     {
+        const auto code = static_cast<uint8_t>(newKind);
         kind = newKind;
+        readKind = code;
+        storeKind = code;
         ownWord = word;
+    }
+    static uint32_t Bits(float value)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        return bits;
+    }
+    float OwnFloat() const
+    {
+        float value = 0.0f;
+        std::memcpy(&value, &ownWord, sizeof(value));
+        return value;
     }
 
     // The full setters, for every case the inline ones do not take.
@@ -202,9 +291,20 @@ private:
     const void* Word() const { return storage; }
     void FreeElements();
 
-    // The fields a value access touches come first, side by side.
+    static constexpr uint8_t NoTag = 0xFF;
+    static constexpr uint8_t IntTag = static_cast<uint8_t>(VariableType::Int);
+    static constexpr uint8_t FloatTag = static_cast<uint8_t>(VariableType::Float);
+
+    // The fields a value access touches come first, side by side. readKind
+    // is the kind while the value is in ownWord (unbound), storeKind the
+    // kind while a store may be done in place (StoresInPlace); NoTag
+    // otherwise. So one byte answers "a float in ownWord?" for a reader and
+    // "a float that takes a float in place?" for a store.
     VariableType kind = VariableType::Undefined;
+    uint8_t readKind = static_cast<uint8_t>(VariableType::Undefined);
+    uint8_t storeKind = NoTag;
     uint8_t flags = 0;
+    uint8_t classTag = 0;
     uint32_t ownWord = 0;
     // The bound field, or &ownWord when unbound (a Variable is never copied
     // or moved as an object, so the address stays right); a bound string
@@ -221,23 +321,29 @@ private:
 
 inline void Variable::SetInt(VariableType requested, int32_t value)
 {
-    if (requested == VariableType::Int && StoresInPlace())
+    if (storeKind != NoTag)
     {
-        StoreWord(VariableType::Int, static_cast<uint32_t>(value));
-        return;
+        if (requested == VariableType::Int)
+        {
+            StoreWord(VariableType::Int, static_cast<uint32_t>(value));
+            return;
+        }
+        if (requested == VariableType::Float)
+        {
+            StoreWord(VariableType::Float, Bits(static_cast<float>(value)));
+            return;
+        }
     }
     SetIntFully(requested, value);
 }
 
 inline void Variable::SetFloat(VariableType requested, float value)
 {
-    if (StoresInPlace())
+    if (storeKind != NoTag)
     {
         if (requested == VariableType::Float)
         {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &value, sizeof(bits));
-            StoreWord(VariableType::Float, bits);
+            StoreWord(VariableType::Float, Bits(value));
             return;
         }
         if (requested == VariableType::Int)
@@ -249,6 +355,37 @@ inline void Variable::SetFloat(VariableType requested, float value)
     // A float widens to a double exactly, so every row of the setter table
     // gives the same result through SetDouble.
     SetDouble(requested, value);
+}
+
+inline void Variable::StoreFloat(float value)
+{
+    // In place the kind stays as it is.
+    if (storeKind == FloatTag)
+    {
+        ownWord = Bits(value);
+        return;
+    }
+    if (storeKind == IntTag)
+    {
+        ownWord = static_cast<uint32_t>(FloatToIntTruncate(value));
+        return;
+    }
+    SetFloat(kind, value);
+}
+
+inline void Variable::StoreInt(int32_t value)
+{
+    if (storeKind == IntTag)
+    {
+        ownWord = static_cast<uint32_t>(value);
+        return;
+    }
+    if (storeKind == FloatTag)
+    {
+        ownWord = Bits(static_cast<float>(value));
+        return;
+    }
+    SetInt(kind, value);
 }
 
 inline void Variable::Assign(VariableType requested, const Variable& source)
@@ -267,6 +404,21 @@ inline void Variable::Assign(VariableType requested, const Variable& source)
     AssignFully(requested, source);
 }
 
+inline void Variable::AssignFrom(const Variable& source)
+{
+    if (source.readKind == FloatTag)
+    {
+        StoreFloat(source.OwnFloat());
+        return;
+    }
+    if (source.readKind == IntTag)
+    {
+        StoreInt(static_cast<int32_t>(source.ownWord));
+        return;
+    }
+    Assign(kind, source);
+}
+
 inline void Variable::CopyFrom(const Variable& source)
 {
     // Two unnamed, unbound, non-constant numbers (a call's result and the
@@ -275,7 +427,9 @@ inline void Variable::CopyFrom(const Variable& source)
     if ((flags & mask) == 0 && (source.flags & mask) == 0 && source.kind != VariableType::String &&
         GetName().Length() == 0 && source.GetName().Length() == 0)
     {
-        StoreWord(source.kind, source.ownWord);
+        kind = source.kind;
+        ownWord = source.ownWord;
+        Retag();
         return;
     }
     CopyFromFully(source);
@@ -283,26 +437,26 @@ inline void Variable::CopyFrom(const Variable& source)
 
 inline int32_t Variable::GetNumber() const
 {
-    if (kind == VariableType::Int)
+    if (readKind == IntTag)
     {
-        return ReadInt();
+        return static_cast<int32_t>(ownWord);
     }
-    if (kind == VariableType::Float)
+    if (readKind == FloatTag)
     {
-        return FloatToIntTruncate(ReadFloat());
+        return FloatToIntTruncate(OwnFloat());
     }
     return GetNumberFully();
 }
 
 inline float Variable::GetFloat() const
 {
-    if (kind == VariableType::Float)
+    if (readKind == FloatTag)
     {
-        return ReadFloat();
+        return OwnFloat();
     }
-    if (kind == VariableType::Int)
+    if (readKind == IntTag)
     {
-        return static_cast<float>(ReadInt());
+        return static_cast<float>(static_cast<int32_t>(ownWord));
     }
     return GetFloatFully();
 }

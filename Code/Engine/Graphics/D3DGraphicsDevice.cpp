@@ -3,6 +3,7 @@
 #include "Graphics/D3DGraphicsDevice.h"
 
 #include "Foundation/LogFile.h"
+#include "Graphics/D3DRenderManager.h"
 #include "Graphics/D3DRenderStateManager.h"
 #include "Graphics/Device/DeviceFactory.h"
 
@@ -164,7 +165,7 @@ bool D3DGraphicsDevice::Initialise()
     {
         return false;
     }
-    // The render manager is created here once it exists.
+    renderManager = std::make_unique<D3DRenderManager>();
     return true;
 }
 

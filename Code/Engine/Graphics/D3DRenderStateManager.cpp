@@ -526,6 +526,9 @@ void D3DRenderStateManager::ApplyMaterial()
             SetTextureStageState(1, TextureStageState::BumpEnvMat10, FloatBits(0.0f));
             SetTextureStageState(1, TextureStageState::BumpEnvMat11, FloatBits(1.0f));
             SetTextureStageState(1, TextureStageState::ColourOp, TextureOpValue::Disable);
+            // The normal map's own stage ends the cascade too: left as the
+            // previous draw set it, the picture would depend on draw order.
+            SetTextureStageState(stage, TextureStageState::ColourOp, TextureOpValue::Disable);
         }
     }
 
@@ -587,7 +590,11 @@ void D3DRenderStateManager::ApplyLight()
         break;
     }
     default:
-        break;
+        // A spot light, or any other kind, has no device light here: the
+        // device would refuse it and keep the previous light shining, so
+        // light 0 is switched off instead.
+        device->LightEnable(0, false);
+        return;
     }
     device->SetLight(0, light);
     device->LightEnable(0, true);

@@ -1,12 +1,18 @@
 // GraphicsDevice: the creation and destruction orders. See GraphicsDevice.h.
 #include "Graphics/GraphicsDevice.h"
 
+#include "Foundation/LogFile.h"
 #include "Graphics/DepthStencilContainer.h"
 #include "Graphics/DeviceRestoreList.h"
 #include "Graphics/IndexBufferContainer.h"
+#include "Graphics/MaterialContainer.h"
+#include "Graphics/Render2DManager.h"
+#include "Graphics/Render3DManager.h"
+#include "Graphics/RenderManager.h"
 #include "Graphics/RenderStateManager.h"
 #include "Graphics/RenderTarget.h"
 #include "Graphics/RenderTargetContainer.h"
+#include "Graphics/RenderTargetManager.h"
 #include "Graphics/TextureContainer.h"
 #include "Graphics/VertexBufferContainer.h"
 #include "Graphics/VertexDeclarationContainer.h"
@@ -53,6 +59,21 @@ bool GraphicsDevice::Initialise()
     textureContainer = std::make_unique<TextureContainer>();
     depthStencilContainer = std::make_unique<DepthStencilContainer>();
     renderTargetContainer = std::make_unique<RenderTargetContainer>();
+    materialContainer = std::make_unique<MaterialContainer>();
+    renderTargetManager = std::make_unique<RenderTargetManager>();
+    render2DManager = std::make_unique<Render2DManager>(Render2DQuads, Render2DBatches);
+    if (!render2DManager->Initialise())
+    {
+        LogLine("Error: Render2DManager::Initialise() failed\r\n");
+        return false;
+    }
+    // The 3D batch list is as long as its quad list, which it cannot outgrow.
+    render3DManager = std::make_unique<Render3DManager>(Render3DQuads);
+    if (!render3DManager->Initialise())
+    {
+        LogLine("Error: Render3DManager::Initialise() failed\r\n");
+        return false;
+    }
 
     textureContainer->SetCurrentTextureFolder(String(""));
 
@@ -75,8 +96,13 @@ void GraphicsDevice::Release()
     // The fixed destruction order: the 3D and 2D batchers, the render
     // manager, the render queue, the render-target manager, sprites,
     // skin-mesh animations, billboards, models and materials (which give
-    // their textures, shaders and buffers back to the containers below),
-    // then:
+    // their textures, shaders and buffers back to the containers after
+    // them); the ones built so far:
+    render3DManager.reset();
+    render2DManager.reset();
+    renderManager.reset();
+    renderTargetManager.reset();
+    materialContainer.reset();
     renderTargetContainer.reset();
     depthStencilContainer.reset();
     textureContainer.reset();

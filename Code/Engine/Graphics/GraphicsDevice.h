@@ -39,8 +39,13 @@ namespace velmar
 class DepthStencilContainer;
 class DeviceRestoreList;
 class IndexBufferContainer;
+class MaterialContainer;
+class Render2DManager;
+class Render3DManager;
+class RenderManager;
 class RenderStateManager;
 class RenderTargetContainer;
+class RenderTargetManager;
 class TextureContainer;
 class VertexBufferContainer;
 class VertexDeclarationContainer;
@@ -48,6 +53,11 @@ class VertexDeclarationContainer;
 class GraphicsDevice : public Singleton<GraphicsDevice>
 {
 public:
+    // The quad batchers' capacities.
+    static constexpr int Render2DQuads = 8192;
+    static constexpr int Render2DBatches = 4096;
+    static constexpr int Render3DQuads = 16384;
+
     GraphicsDevice(void* window, bool fullscreen, int width, int height, bool vsync);
     // Frees the restore list and clears the singleton.
     virtual ~GraphicsDevice();
@@ -89,6 +99,11 @@ public:
     TextureContainer* GetTextureContainer() const { return textureContainer.get(); }
     DepthStencilContainer* GetDepthStencilContainer() const { return depthStencilContainer.get(); }
     RenderTargetContainer* GetRenderTargetContainer() const { return renderTargetContainer.get(); }
+    MaterialContainer* GetMaterialContainer() const { return materialContainer.get(); }
+    RenderTargetManager* GetRenderTargetManager() const { return renderTargetManager.get(); }
+    RenderManager* GetRenderManager() const { return renderManager.get(); }
+    Render2DManager* GetRender2DManager() const { return render2DManager.get(); }
+    Render3DManager* GetRender3DManager() const { return render3DManager.get(); }
 
 protected:
     void* window;
@@ -111,6 +126,12 @@ protected:
     std::unique_ptr<TextureContainer> textureContainer;
     std::unique_ptr<DepthStencilContainer> depthStencilContainer;
     std::unique_ptr<RenderTargetContainer> renderTargetContainer;
+    std::unique_ptr<MaterialContainer> materialContainer;
+    std::unique_ptr<RenderTargetManager> renderTargetManager;
+    std::unique_ptr<Render2DManager> render2DManager;
+    std::unique_ptr<Render3DManager> render3DManager;
+    // Made by the derived device once the base Initialise has run.
+    std::unique_ptr<RenderManager> renderManager;
     std::unique_ptr<RenderStateManager> renderStateManager;
 
 private:

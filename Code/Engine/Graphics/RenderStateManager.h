@@ -128,6 +128,7 @@ public:
 
     // Null: no pass state (pass 0, no light, ambient 0).
     void SetRenderPassState(RenderPassState* state) { passState = state; }
+    RenderPassState* GetRenderPassState() const { return passState; }
     int GetPassMode() const;
     SceneLight* GetCurrentLight() const;
     Colour GetAmbientColour() const;

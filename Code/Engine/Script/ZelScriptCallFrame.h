@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Foundation/Variable.h"
+#include "Script/ZelScriptPreparedCode.h"
 
 #include <cstdint>
 
@@ -22,6 +23,23 @@ namespace velmar
 
 class ZelScriptFunction;
 
+// One set-up of a call's slots: the function, its first slot, the
+// processor's slot epoch, the stamp of the frame below at the time, and its
+// own stamp. A record with no function is none.
+struct ZelScriptSlotRecord
+{
+    const ZelScriptFunction* function = nullptr;
+    int32_t position = -1;
+    uint64_t epoch = 0;
+    uint64_t parentStamp = 0;
+    uint64_t stamp = 0;
+
+    bool Matches(const ZelScriptFunction* callee, int32_t first, uint64_t currentEpoch, uint64_t parent) const
+    {
+        return function == callee && position == first && epoch == currentEpoch && parentStamp == parent;
+    }
+};
+
 struct ZelScriptCallFrame
 {
     ZelScriptFunction* function = nullptr;
@@ -29,6 +47,33 @@ struct ZelScriptCallFrame
     int32_t localBase = -1;
     int32_t codeOffset = 0;
     Variable result;
+
+    // The fast loop's resume point in this frame's code while it calls a
+    // compiled function from the loop: the cell after the Call in the fast
+    // copy (codeOffset says the same as a byte offset), both copies' first
+    // cells, and the processor's slot epoch at the call; the loop returns
+    // here directly only in that same epoch, in which nothing but its own
+    // instructions ran (no native, no code prepared anew). Null otherwise.
+    const ZelScriptCell* resumeCell = nullptr;
+    const ZelScriptCell* fastCells = nullptr;
+    const ZelScriptCell* cells = nullptr;
+    uint64_t resumeEpoch = 0;
+
+    // What the slots above this frame's base were set up for by the fast
+    // loop while this pooled frame was at this depth (see
+    // ZelScriptProcessor::EnterSlotsTrusted): the latest set-up, and the one
+    // before it with the number of its first slots that the latest one has
+    // set up again since (the others it still holds).
+    ZelScriptSlotRecord& LatestSlots() { return slotRecords[latestSlots]; }
+    const ZelScriptSlotRecord& LatestSlots() const { return slotRecords[latestSlots]; }
+    ZelScriptSlotRecord& PreviousSlots() { return slotRecords[latestSlots ^ 1u]; }
+    // The previous record becomes the latest and the latest the previous.
+    void SwapSlotRecords() { latestSlots ^= 1u; }
+    int32_t previousSlotsTaken = 0;
+
+private:
+    ZelScriptSlotRecord slotRecords[2];
+    uint32_t latestSlots = 0;
 };
 
 } // namespace velmar

@@ -61,42 +61,65 @@ constexpr DirectForm DirectForms[] = {
     {ZelScriptOpcodeId::GreaterEqual, ZelScriptFastOpcode::GreaterEqualDirect},
 };
 
+constexpr uint16_t Id(ZelScriptFastOpcode id)
+{
+    return static_cast<uint16_t>(id);
+}
+
+// A run, by the fast numbers its instructions have on their own: a direct
+// form, or the plain number of an instruction without operands (Pop, Call,
+// Return, the branches).
 struct Fusion
 {
-    ZelScriptOpcodeId first;
-    ZelScriptOpcodeId second;
-    uint16_t third; // a ZelScriptOpcodeId, or NoOpcode for a run of two
     ZelScriptFastOpcode fused;
+    uint16_t run[4]; // NoOpcode after the last
 };
 
-// ZELSCRIPT-FUSIONS: the compiler's common sequences (an operation into a
+constexpr uint16_t D(ZelScriptFastOpcode id)
+{
+    return Id(id);
+}
+
+constexpr uint16_t P(ZelScriptOpcodeId id)
+{
+    return Id(id);
+}
+
+using F = ZelScriptFastOpcode;
+using O = ZelScriptOpcodeId;
+
+// ZELSCRIPT-FUSIONS: the compiler's common sequences: an operation into a
 // temporary and its assignment, the for loop's test and step, the test of
-// if and while).
+// if and while, the back edge of while, a call with its last argument and
+// its end, and a return with its value. Longer runs first, so that a run
+// is taken whole where it can be.
 constexpr Fusion Fusions[] = {
-    {ZelScriptOpcodeId::Add, ZelScriptOpcodeId::Assign, NoOpcode, ZelScriptFastOpcode::AddAssign},
-    {ZelScriptOpcodeId::Sub, ZelScriptOpcodeId::Assign, NoOpcode, ZelScriptFastOpcode::SubAssign},
-    {ZelScriptOpcodeId::Mul, ZelScriptOpcodeId::Assign, NoOpcode, ZelScriptFastOpcode::MulAssign},
-    {ZelScriptOpcodeId::Add, ZelScriptOpcodeId::Branch, NoOpcode, ZelScriptFastOpcode::AddBranch},
-    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchEqual, NoOpcode, ZelScriptFastOpcode::CmpBranchEqual},
-    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchNotEqual, NoOpcode, ZelScriptFastOpcode::CmpBranchNotEqual},
-    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchLess, NoOpcode, ZelScriptFastOpcode::CmpBranchLess},
-    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchGreater, NoOpcode, ZelScriptFastOpcode::CmpBranchGreater},
-    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchLessEqual, NoOpcode, ZelScriptFastOpcode::CmpBranchLessEqual},
-    {ZelScriptOpcodeId::Cmp, ZelScriptOpcodeId::BranchGreaterEqual, NoOpcode,
-     ZelScriptFastOpcode::CmpBranchGreaterEqual},
-    {ZelScriptOpcodeId::True, ZelScriptOpcodeId::BranchNotEqual, NoOpcode, ZelScriptFastOpcode::TrueBranchNotEqual},
-    {ZelScriptOpcodeId::Equal, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
-     ZelScriptFastOpcode::EqualTrueBranch},
-    {ZelScriptOpcodeId::NotEqual, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
-     ZelScriptFastOpcode::NotEqualTrueBranch},
-    {ZelScriptOpcodeId::Less, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
-     ZelScriptFastOpcode::LessTrueBranch},
-    {ZelScriptOpcodeId::Greater, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
-     ZelScriptFastOpcode::GreaterTrueBranch},
-    {ZelScriptOpcodeId::LessEqual, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
-     ZelScriptFastOpcode::LessEqualTrueBranch},
-    {ZelScriptOpcodeId::GreaterEqual, ZelScriptOpcodeId::True, Id(ZelScriptOpcodeId::BranchNotEqual),
-     ZelScriptFastOpcode::GreaterEqualTrueBranch},
+    {F::ForStepUp, {D(F::CmpDirect), P(O::BranchGreaterEqual), D(F::AddDirect), P(O::Branch)}},
+    {F::ForStepDown, {D(F::CmpDirect), P(O::BranchLessEqual), D(F::AddDirect), P(O::Branch)}},
+    {F::AddAssignBranch, {D(F::AddDirect), D(F::AssignDirect), P(O::Branch), NoOpcode}},
+    {F::SubAssignBranch, {D(F::SubDirect), D(F::AssignDirect), P(O::Branch), NoOpcode}},
+    {F::EqualTrueBranch, {D(F::EqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
+    {F::NotEqualTrueBranch, {D(F::NotEqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
+    {F::LessTrueBranch, {D(F::LessDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
+    {F::GreaterTrueBranch, {D(F::GreaterDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
+    {F::LessEqualTrueBranch, {D(F::LessEqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
+    {F::GreaterEqualTrueBranch, {D(F::GreaterEqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
+    {F::AddAssign, {D(F::AddDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
+    {F::SubAssign, {D(F::SubDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
+    {F::MulAssign, {D(F::MulDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
+    {F::DivAssign, {D(F::DivDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
+    {F::ModAssign, {D(F::ModDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
+    {F::AddBranch, {D(F::AddDirect), P(O::Branch), NoOpcode, NoOpcode}},
+    {F::PopAssignFromReturned, {P(O::Pop), D(F::AssignFromReturned), NoOpcode, NoOpcode}},
+    {F::PushCall, {D(F::PushDirect), P(O::Call), NoOpcode, NoOpcode}},
+    {F::ReturnAssigned, {D(F::AssignToResult), P(O::Return), NoOpcode, NoOpcode}},
+    {F::CmpBranchEqual, {D(F::CmpDirect), P(O::BranchEqual), NoOpcode, NoOpcode}},
+    {F::CmpBranchNotEqual, {D(F::CmpDirect), P(O::BranchNotEqual), NoOpcode, NoOpcode}},
+    {F::CmpBranchLess, {D(F::CmpDirect), P(O::BranchLess), NoOpcode, NoOpcode}},
+    {F::CmpBranchGreater, {D(F::CmpDirect), P(O::BranchGreater), NoOpcode, NoOpcode}},
+    {F::CmpBranchLessEqual, {D(F::CmpDirect), P(O::BranchLessEqual), NoOpcode, NoOpcode}},
+    {F::CmpBranchGreaterEqual, {D(F::CmpDirect), P(O::BranchGreaterEqual), NoOpcode, NoOpcode}},
+    {F::TrueBranchNotEqual, {D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode, NoOpcode}},
 };
 
 bool IsBranch(uint16_t opcode)
@@ -104,13 +127,13 @@ bool IsBranch(uint16_t opcode)
     return opcode >= Id(ZelScriptOpcodeId::Branch) && opcode <= Id(ZelScriptOpcodeId::BranchGreaterEqual);
 }
 
-// A result operand has no cell to tag; a global's Variable* leaves its two
-// low bits free (it is always so aligned; checked all the same).
+// A result operand has no cell to tag; a global's Variable* leaves its
+// three low bits free (it is always so aligned; checked all the same).
 bool IsTaggable(ZelScriptOperandMode mode, const ZelScriptCell& cell)
 {
     if (mode == ZelScriptOperandMode::Global)
     {
-        return (reinterpret_cast<uintptr_t>(cell.variable) & 3u) == 0;
+        return (reinterpret_cast<uintptr_t>(cell.variable) & ZelScriptTaggedOperand::TagBits) == 0;
     }
     return mode != ZelScriptOperandMode::Result;
 }
@@ -128,16 +151,15 @@ uintptr_t Tag(ZelScriptOperandMode mode, const ZelScriptCell& cell)
     }
 }
 
-// The fast copy of one instruction at cell start; the cells are the
-// literal copy. Returns true when it got a direct form (or, for a branch,
-// needs none), so that it may be part of a run.
-bool MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vector<ZelScriptCell>& fast)
+// The fast copy of one instruction at cell start, in its direct form when
+// it has one; the cells are the literal copy.
+void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vector<ZelScriptCell>& fast)
 {
     const uint32_t word = cells[start].word;
     const uint16_t opcode = static_cast<uint16_t>(word & 0xFFFFu);
     if (IsBranch(opcode))
     {
-        return true;
+        return;
     }
     const ZelScriptOpcodeInfo& info = ZelScriptOpcodeInfos[opcode];
     const auto mode = [&](int operand) { return GetZelScriptOperandMode(word, operand); };
@@ -153,11 +175,11 @@ bool MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
         const ZelScriptOperandMode other = toResult ? mode(2) : mode(1);
         if (!IsTaggable(other, cells[start + 1]))
         {
-            return false;
+            return;
         }
         fast[start + 1].tagged = Tag(other, cells[start + 1]);
         setNumber(toResult ? ZelScriptFastOpcode::AssignToResult : ZelScriptFastOpcode::AssignFromReturned);
-        return false;
+        return;
     }
     const DirectForm* form = nullptr;
     for (const DirectForm& candidate : DirectForms)
@@ -169,14 +191,14 @@ bool MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
     }
     if (form == nullptr)
     {
-        return false;
+        return;
     }
     // Every operand has its cell (no R), in order.
     for (int operand = 1; operand <= info.operandCount; ++operand)
     {
         if (!IsTaggable(mode(operand), cells[start + static_cast<size_t>(operand)]))
         {
-            return false;
+            return;
         }
     }
     size_t position = start + 1;
@@ -189,7 +211,7 @@ bool MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
         ++position;
     }
     setNumber(form->direct);
-    return true;
+    return;
 }
 
 // Writes the fast loop's copy of the cells. starts holds the cell of every
@@ -199,35 +221,33 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
 {
     fast = cells;
     fast.back().word = Number(ZelScriptFastOpcode::End);
-    std::vector<uint8_t> direct(starts.size(), 0);
+    for (size_t start : starts)
+    {
+        MakeDirect(cells, start, fast);
+    }
+    // Runs are found by the numbers the instructions have alone, so every
+    // instruction of a run is in its direct form.
+    std::vector<uint16_t> alone(starts.size());
     for (size_t k = 0; k < starts.size(); ++k)
     {
-        direct[k] = MakeDirect(cells, starts[k], fast) ? 1 : 0;
+        alone[k] = static_cast<uint16_t>(fast[starts[k]].word & 0xFFFFu);
     }
-    const auto opcodeAt = [&](size_t k) -> uint16_t {
-        return k < starts.size() ? static_cast<uint16_t>(cells[starts[k]].word & 0xFFFFu) : NoOpcode;
-    };
+    const auto aloneAt = [&](size_t k) -> uint16_t { return k < alone.size() ? alone[k] : NoOpcode; };
     for (size_t k = 0; k < starts.size(); ++k)
     {
         for (const Fusion& fusion : Fusions)
         {
-            const size_t length = fusion.third == NoOpcode ? 2 : 3;
-            if (opcodeAt(k) != Id(fusion.first) || opcodeAt(k + 1) != Id(fusion.second) ||
-                (length == 3 && opcodeAt(k + 2) != fusion.third))
+            bool matches = true;
+            for (size_t j = 0; j < 4 && fusion.run[j] != NoOpcode; ++j)
             {
-                continue;
+                matches = matches && aloneAt(k + j) == fusion.run[j];
             }
-            bool allDirect = true;
-            for (size_t j = k; j < k + length; ++j)
-            {
-                allDirect = allDirect && direct[j] != 0;
-            }
-            if (allDirect)
+            if (matches)
             {
                 uint32_t& word = fast[starts[k]].word;
                 word = (word & ~0xFFFFu) | Number(fusion.fused);
+                break;
             }
-            break;
         }
     }
 }
@@ -527,6 +547,37 @@ bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& e
         return false;
     }
     BuildFastCells(cells, preparer.GetStarts(), fastCells);
+    // The array runs as a call lays them out: a non-zero size n starts a
+    // run of n slots (cut short at the last local).
+    const std::vector<VariableType>& kinds = function.GetLocalKinds();
+    const std::vector<int32_t>& sizes = function.GetLocalSizes();
+    slotLayout.assign(kinds.size(), ZelScriptSlotLayout{});
+    size_t i = 0;
+    while (i < kinds.size())
+    {
+        const int32_t size = sizes[i];
+        if (size <= 0)
+        {
+            slotLayout[i].kind = kinds[i];
+            ++i;
+            continue;
+        }
+        const auto start = static_cast<uint32_t>(i);
+        for (int32_t j = 0; j < size && i < kinds.size(); ++j, ++i)
+        {
+            slotLayout[i] = ZelScriptSlotLayout{kinds[i], static_cast<uint32_t>(size), start};
+        }
+    }
+    parameterCount = function.GetParameterCount();
+    localCount = function.GetLocalCount();
+    resultKind = function.GetResultKind();
+    for (size_t k = 0; k < slotLayout.size(); ++k)
+    {
+        if (slotLayout[k].kind != VariableType::Int && slotLayout[k].kind != VariableType::Float)
+        {
+            otherKindLocals.push_back(static_cast<uint32_t>(k));
+        }
+    }
     return true;
 }
 
@@ -534,6 +585,8 @@ void ZelScriptPreparedCode::Clear()
 {
     cells.clear();
     fastCells.clear();
+    slotLayout.clear();
+    otherKindLocals.clear();
     texts.clear();
 }
 

@@ -47,6 +47,7 @@
 #pragma once
 
 #include "Foundation/String.h"
+#include "Foundation/VariableType.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -71,30 +72,31 @@ union ZelScriptCell
 };
 
 // An operand cell of a direct form in the fast copy: a global is its
-// Variable* (aligned, so its two low bits are 0); a local is its slot
-// number shifted left by 2, plus 1; a parameter its argument offset (0 or
-// less) shifted left by 2, plus 2; the "no index" word of "[]:=" is all
-// ones.
+// Variable* (aligned, so its three low bits are 0); a local is its slot
+// number times 8 (the byte offset of its pointer among the frame's slot
+// pointers) plus 1; a parameter its argument offset (0 or less) times 8
+// plus 2; the "no index" word of "[]:=" is all ones.
 namespace ZelScriptTaggedOperand
 {
 constexpr uintptr_t LocalTag = 1;
 constexpr uintptr_t ArgumentTag = 2;
+constexpr uintptr_t TagBits = 7;
 constexpr uintptr_t NoIndex = ~static_cast<uintptr_t>(0);
 
 constexpr uintptr_t Local(int32_t slot)
 {
-    return (static_cast<uintptr_t>(static_cast<intptr_t>(slot)) << 2) | LocalTag;
+    return (static_cast<uintptr_t>(static_cast<intptr_t>(slot)) << 3) | LocalTag;
 }
 
 constexpr uintptr_t Argument(int32_t offset)
 {
-    return (static_cast<uintptr_t>(static_cast<intptr_t>(offset)) << 2) | ArgumentTag;
+    return (static_cast<uintptr_t>(static_cast<intptr_t>(offset)) << 3) | ArgumentTag;
 }
 
 // The slot number or argument offset of a tagged local or parameter.
-constexpr int32_t Number(uintptr_t tagged)
+constexpr intptr_t Number(uintptr_t tagged)
 {
-    return static_cast<int32_t>(static_cast<intptr_t>(tagged) >> 2);
+    return static_cast<intptr_t>(tagged) >> 3;
 }
 } // namespace ZelScriptTaggedOperand
 
@@ -130,7 +132,16 @@ enum class ZelScriptFastOpcode : uint16_t
     AddAssign,              // Add, :=
     SubAssign,              // Sub, :=
     MulAssign,              // Mul, :=
+    DivAssign,              // Div, :=
+    ModAssign,              // Mod, :=
     AddBranch,              // Add, Branch
+    AddAssignBranch,        // Add, :=, Branch
+    SubAssignBranch,        // Sub, :=, Branch
+    PopAssignFromReturned,  // Pop, ":=" x, R
+    PushCall,               // Push, Call
+    ReturnAssigned,         // ":=" R, x, Return
+    ForStepUp,              // Cmp, BranchGreaterEqual, Add, Branch
+    ForStepDown,            // Cmp, BranchLessEqual, Add, Branch
     CmpBranchEqual,         // Cmp, BranchEqual
     CmpBranchNotEqual,      // Cmp, BranchNotEqual
     CmpBranchLess,          // Cmp, BranchLess
@@ -145,6 +156,17 @@ enum class ZelScriptFastOpcode : uint16_t
     LessEqualTrueBranch,    // "<=", True, BranchNotEqual
     GreaterEqualTrueBranch, // ">=", True, BranchNotEqual
     Count
+};
+
+// One value-stack slot that a call of the function creates, worked out
+// once from its local kinds and sizes: the kind, and for a slot of an array
+// run the run's size and the local index of its first slot (0 and 0 for a
+// scalar).
+struct ZelScriptSlotLayout
+{
+    VariableType kind = VariableType::Undefined;
+    uint32_t arraySize = 0;
+    uint32_t runStart = 0;
 };
 
 class ZelScriptPreparedCode
@@ -162,12 +184,26 @@ public:
     const ZelScriptCell* GetCells() const { return cells.data(); }
     // The fast loop's copy: as GetCells, with direct forms and runs.
     const ZelScriptCell* GetFastCells() const { return fastCells.data(); }
+    // What a call needs to know, read once: the function's parameter and
+    // local counts, its result kind.
+    int32_t GetParameterCount() const { return parameterCount; }
+    int32_t GetLocalCount() const { return localCount; }
+    VariableType GetResultKind() const { return resultKind; }
+    // One entry per local, in order (see ZelScriptSlotLayout).
+    const std::vector<ZelScriptSlotLayout>& GetSlotLayout() const { return slotLayout; }
+    // The locals whose kind is neither int nor float, by index.
+    const std::vector<uint32_t>& GetOtherKindLocals() const { return otherKindLocals; }
     // Cells of the code, without the one after the end.
     size_t GetCodeCellCount() const { return cells.empty() ? 0 : cells.size() - 1; }
 
 private:
     std::vector<ZelScriptCell> cells;
     std::vector<ZelScriptCell> fastCells;
+    std::vector<ZelScriptSlotLayout> slotLayout;
+    std::vector<uint32_t> otherKindLocals;
+    int32_t parameterCount = 0;
+    int32_t localCount = 0;
+    VariableType resultKind = VariableType::Undefined;
     // The texts of ":=String"; a deque keeps them in place as it grows.
     std::deque<String> texts;
 };

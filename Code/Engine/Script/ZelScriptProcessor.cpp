@@ -30,8 +30,11 @@
 #include "Script/ZelScriptStackSlot.h"
 #include "Script/ZelScriptSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace velmar
@@ -70,7 +73,17 @@ bool LogIsOn()
     return log != nullptr && log->IsEnabled();
 }
 
-ZelScriptExecution execution = ZelScriptExecution::Fast;
+// The reference path can be chosen for a whole process from outside, so that
+// the test suites and the headless runner can be run through it unchanged:
+// QUILLON_ZELSCRIPT_EXECUTION=reference.
+ZelScriptExecution InitialExecution()
+{
+    const char* chosen = std::getenv("QUILLON_ZELSCRIPT_EXECUTION");
+    return chosen != nullptr && std::strcmp(chosen, "reference") == 0 ? ZelScriptExecution::Reference
+                                                                        : ZelScriptExecution::Fast;
+}
+
+ZelScriptExecution execution = InitialExecution();
 
 } // namespace
 
@@ -260,52 +273,20 @@ void ZelScriptProcessor::CallByName(const String& functionName)
 
 void ZelScriptProcessor::EnterFrame(ZelScriptFunction* function)
 {
-    ++frameIndex;
-    if (static_cast<size_t>(frameIndex) == frames.size())
-    {
-        frames.push_back(std::make_unique<ZelScriptCallFrame>());
-        frames.back()->result.SetQuiet();
-    }
-    ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)].get();
-    frame->function = function;
-    frame->argumentBase = GetArgumentCount() - 1;
-    frame->localBase = stackTop;
-    frame->codeOffset = 0;
-
-    // A pooled result looks exactly like a fresh one: own storage, the
-    // result kind, a zero value.
-    Variable& result = frame->result;
-    const VariableType kind = function->GetResultKind();
-    switch (kind)
-    {
-    case VariableType::Float:
-        // SetInt(Float, 0) stores this same +0.0.
-        result.Bind(kind, nullptr);
-        result.SetFloat(kind, 0.0f);
-        break;
-    case VariableType::Int:
-    case VariableType::Uint:
-    case VariableType::Bool:
-        result.Bind(kind, nullptr);
-        result.SetInt(kind, 0);
-        break;
-    case VariableType::String:
-        result.Bind(kind, nullptr);
-        result.SetText(kind, "");
-        break;
-    default:
-        // No result (or a kind that is none of ours): an int 0.
-        result.Bind(VariableType::Int, nullptr);
-        result.SetInt(VariableType::Int, 0);
-        break;
-    }
-
+    ZelScriptCallFrame* frame = PushFrame(function);
     const std::vector<VariableType>& kinds = function->GetLocalKinds();
     const std::vector<int32_t>& sizes = function->GetLocalSizes();
     const size_t count = kinds.size();
     if (valueStack.capacity() < static_cast<size_t>(stackTop + 1) + count)
     {
         valueStack.reserve(static_cast<size_t>(stackTop + 1) + count);
+    }
+    if (trustSlots && !function->IsNative())
+    {
+        EnterSlotsTrusted(function, frame);
+        currentFrame = frame;
+        currentFunction = function;
+        return;
     }
     size_t i = 0;
     while (i < count)
@@ -330,6 +311,7 @@ void ZelScriptProcessor::EnterFrame(ZelScriptFunction* function)
     currentFunction = function;
 }
 
+
 void ZelScriptProcessor::PushLocal(VariableType kind, int32_t arraySize)
 {
     if (static_cast<int64_t>(stackTop) + 1 >= MaxStackSlots)
@@ -340,6 +322,110 @@ void ZelScriptProcessor::PushLocal(VariableType kind, int32_t arraySize)
     PushSlot(kind, arraySize > 0 ? static_cast<uint32_t>(arraySize) : 0, static_cast<uint32_t>(stackTop + 1));
 }
 
+// The slots of a compiled function's call while only the fast loop's own
+// instructions have run since the slot epoch began (trustSlots). Those
+// instructions change a slot's kind and value and nothing else, and no
+// kind but the int and float kinds' own: an int destination of arithmetic
+// stays int, any other becomes float, every other store keeps the
+// destination's kind. So a slot already set up for the same local in this
+// epoch is as PushLocal would leave it once its kind is bound again, and an
+// int or float one already has its kind.
+//
+// The frame at each depth records the set-ups done there (its latest and
+// the one before). When the same function's call comes to the same first
+// slot, in the same epoch, on top of a frame below with the same stamp, no
+// other call can have set up any of its slots since the record was made,
+// but the one call recorded after it at this depth, and only that call's
+// share of the slots: any other call would have been at this depth too (and
+// recorded), or below it (the frame below would have a new stamp), or
+// above it (and entering a call above a frame forgets that frame's
+// previous record). A record's slots are then as they were left, but for
+// the kinds of other locals, which are bound again. Every other slot is
+// looked at one by one: one set up in this epoch needs its kind and array
+// run, any other the whole set-up.
+void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, ZelScriptCallFrame* frame)
+{
+    const ZelScriptPreparedCode& code = function->GetPreparedCode();
+    const std::vector<ZelScriptSlotLayout>& layout = code.GetSlotLayout();
+    const size_t count = layout.size();
+    const int32_t first = stackTop + 1;
+    const uint64_t epoch = slotEpoch;
+    ZelScriptCallFrame* below = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)].get() : nullptr;
+    const uint64_t parentStamp = below != nullptr ? below->LatestSlots().stamp : 0;
+    if (below != nullptr)
+    {
+        below->PreviousSlots().function = nullptr;
+    }
+    if (frame->LatestSlots().Matches(function, first, epoch, parentStamp))
+    {
+        RebindOtherKinds(code, first, 0);
+        stackTop += static_cast<int32_t>(count);
+        return;
+    }
+
+    while (valueStack.size() < static_cast<size_t>(first) + count)
+    {
+        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(valueStack.size())));
+    }
+    const bool revived = frame->PreviousSlots().Matches(function, first, epoch, parentStamp);
+    const size_t lookAt =
+        revived ? std::min(count, static_cast<size_t>(std::max(frame->previousSlotsTaken, 0))) : count;
+    ZelScriptStackSlot* const* stack = valueStack.data() + first;
+    const ZelScriptSlotLayout* entries = layout.data();
+    for (size_t i = 0; i < lookAt; ++i)
+    {
+        ZelScriptStackSlot* slot = stack[i];
+        const ZelScriptSlotLayout* entry = entries + i;
+        if (slot->IsSetUpIn(epoch))
+        {
+            if (slot->IsSetUpFor(entry, epoch))
+            {
+                if (entry->kind != VariableType::Int && entry->kind != VariableType::Float)
+                {
+                    slot->Bind(entry->kind, nullptr);
+                }
+                continue;
+            }
+            // Set up for another local in this epoch: name, constant flag
+            // and own storage are as a set-up leaves them; kind and array
+            // run are this local's to give.
+            slot->Bind(entry->kind, nullptr);
+            SetUpSlotArray(slot, entry->arraySize,
+                           entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0);
+            slot->SetSetUpFor(entry, epoch);
+            continue;
+        }
+        SetUpSlot(slot, entry->kind, entry->arraySize,
+                  entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0);
+        slot->SetSetUpFor(entry, epoch);
+    }
+    stackTop += static_cast<int32_t>(count);
+    if (revived)
+    {
+        // The recorded call's slots past the ones looked at are its own still.
+        RebindOtherKinds(code, first, lookAt);
+        frame->SwapSlotRecords();
+        frame->previousSlotsTaken = static_cast<int32_t>(lookAt);
+        return;
+    }
+    frame->PreviousSlots() = frame->LatestSlots();
+    frame->previousSlotsTaken = static_cast<int32_t>(count);
+    frame->LatestSlots() = ZelScriptSlotRecord{function, first, epoch, parentStamp, ++slotStamp};
+}
+
+void ZelScriptProcessor::RebindOtherKinds(const ZelScriptPreparedCode& code, int32_t first, size_t from)
+{
+    ZelScriptStackSlot* const* stack = valueStack.data() + first;
+    const ZelScriptSlotLayout* layout = code.GetSlotLayout().data();
+    for (const uint32_t local : code.GetOtherKindLocals())
+    {
+        if (local >= from)
+        {
+            stack[local]->Bind(layout[local].kind, nullptr);
+        }
+    }
+}
+
 inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase)
 {
     ++stackTop;
@@ -348,7 +434,12 @@ inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, 
     {
         valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(index)));
     }
-    ZelScriptStackSlot* slot = valueStack[index];
+    SetUpSlot(valueStack[index], kind, arraySize, arrayBase);
+}
+
+inline void ZelScriptProcessor::SetUpSlot(ZelScriptStackSlot* slot, VariableType kind, uint32_t arraySize,
+                                          uint32_t arrayBase)
+{
     const String& slotName = slot->GetName();
     if (slotName.Length() != 1 || slotName[0] != '.')
     {
@@ -360,6 +451,11 @@ inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, 
     }
     // Own storage of the kind; the value the previous occupant left stays.
     slot->Bind(kind, nullptr);
+    SetUpSlotArray(slot, arraySize, arrayBase);
+}
+
+void ZelScriptProcessor::SetUpSlotArray(ZelScriptStackSlot* slot, uint32_t arraySize, uint32_t arrayBase)
+{
     if (slot->GetSlotArraySize() != arraySize || slot->GetSlotArrayBase() != arrayBase)
     {
         slot->SetSlotArray(arraySize, arrayBase);
@@ -373,10 +469,15 @@ inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, 
 
 bool ZelScriptProcessor::RunNative(ZelScriptFunction* function)
 {
+    // A native may do anything to any slot it can reach: the slots set up
+    // so far are not to be trusted after it (see EnterSlotsTrusted).
+    const bool trusted = trustSlots;
+    trustSlots = false;
     ++nativeDepth;
     // Whatever a native throws ends the script, never the program.
     CallNativeGuarded(*this, function->GetNativeHandler());
     --nativeDepth;
+    ++slotEpoch;
     if (resetPending && nativeDepth == 0)
     {
         keepFrame = false;
@@ -390,6 +491,7 @@ bool ZelScriptProcessor::RunNative(ZelScriptFunction* function)
         }
         keepFrame = false;
     }
+    trustSlots = trusted;
     return FinishReleaseIfIdle();
 }
 
@@ -1202,7 +1304,7 @@ Variable* ZelScriptProcessor::GetArrayElement(Variable& array, int32_t index)
     {
         return nullptr;
     }
-    if (auto* slot = dynamic_cast<ZelScriptStackSlot*>(&array))
+    if (auto* slot = ZelScriptStackSlot::From(&array))
     {
         const uint32_t position = slot->GetStackIndex();
         const bool ours = position < valueStack.size() && valueStack[position] == slot;
@@ -1235,7 +1337,7 @@ Variable* ZelScriptProcessor::GetArrayElement(Variable& array, int32_t index)
 
 int32_t ZelScriptProcessor::GetArrayLength(Variable& array)
 {
-    if (auto* slot = dynamic_cast<ZelScriptStackSlot*>(&array))
+    if (auto* slot = ZelScriptStackSlot::From(&array))
     {
         return slot->GetSlotArraySize() == 0 ? 1 : static_cast<int32_t>(slot->GetSlotArraySize());
     }

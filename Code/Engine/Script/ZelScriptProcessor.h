@@ -80,7 +80,9 @@ public:
     ~ZelScriptProcessor() override;
 
     // How every processor's slices run from the next Update on; for tests
-    // and tools that check the fast loop against the reference.
+    // and tools that check the fast loop against the reference. A process
+    // starts with the reference when its environment has
+    // QUILLON_ZELSCRIPT_EXECUTION=reference, else with the fast loop.
     static void SetExecution(ZelScriptExecution execution);
     static ZelScriptExecution GetExecution();
 
@@ -242,6 +244,7 @@ private:
     // The slice's instructions: the fast loop, or the opcode table's
     // handlers one by one.
     void RunFast();
+    void RunFastLoop();
     void RunReference();
     // The fast loop's operand decoding, of tagged cells
     // (ZelScriptTaggedOperand); the same rules as DecodeAt and
@@ -249,6 +252,7 @@ private:
     Variable* DirectOperand(uintptr_t tagged, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame);
     Variable* DirectIndexedOperand(const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots,
                                    const ZelScriptCallFrame* frame);
+    Variable* ElementOrFault(Variable& base, int32_t index);
 
     // The decoding itself, on an explicit code position and frame so that
     // the instruction loop can keep them in locals.
@@ -267,7 +271,18 @@ private:
     }
     Variable* Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase);
+    void SetUpSlot(ZelScriptStackSlot* slot, VariableType kind, uint32_t arraySize, uint32_t arrayBase);
+    void SetUpSlotArray(ZelScriptStackSlot* slot, uint32_t arraySize, uint32_t arrayBase);
+    void EnterSlotsTrusted(const ZelScriptFunction* function, ZelScriptCallFrame* frame);
+    // Binds again the locals from index from on whose kind is neither int
+    // nor float.
+    void RebindOtherKinds(const ZelScriptPreparedCode& code, int32_t first, size_t from);
+    bool ReenterSlots(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller);
     void EnterFrame(ZelScriptFunction* function);
+    // The frame part of EnterFrame: the next pooled frame, filled in, its
+    // result made fresh; the locals are not pushed.
+    ZelScriptCallFrame* PushFrame(ZelScriptFunction* function);
+    ZelScriptCallFrame* PushFrameInline(ZelScriptFunction* function);
     // True when the processor was released and deleted: touch nothing more.
     bool RunNative(ZelScriptFunction* function);
     void ApplyPendingReplacement();
@@ -296,6 +311,13 @@ private:
 
     std::vector<ZelScriptStackSlot*> valueStack;
     int32_t stackTop = -1;
+    // Slot trust (EnterSlotsTrusted): true only while the fast loop's own
+    // instructions run; the epoch moves on whenever anything else may have
+    // touched a slot (the loop starts or ends, a native returns).
+    bool trustSlots = false;
+    uint64_t slotEpoch = 1;
+    // The last stamp given to a frame's slot setup (ZelScriptCallFrame).
+    uint64_t slotStamp = 0;
     Variable returnValue;
     std::vector<Variable*> arguments;
 

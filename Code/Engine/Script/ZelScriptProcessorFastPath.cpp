@@ -18,8 +18,10 @@
 #include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptStackSlot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace velmar
 {
@@ -79,13 +81,48 @@ inline void StoreArithmetic(Variable* d, const Variable* a, const Variable* b)
         const int32_t value = Operation == Arithmetic::Add   ? WrapAdd(x, y)
                               : Operation == Arithmetic::Sub ? WrapSub(x, y)
                                                              : WrapMul(x, y);
-        d->SetInt(VariableType::Int, value);
+        d->StoreInt(value);
         return;
     }
     const float x = a->GetFloat();
     const float y = b->GetFloat();
     const float value = Operation == Arithmetic::Add ? x + y : Operation == Arithmetic::Sub ? x - y : x * y;
     d->SetFloat(VariableType::Float, value);
+}
+
+// An operation into a temporary and the assignment of that temporary to
+// target (d := t right after t := a op b): when t takes the result in
+// place, t then holds exactly that value, so target is given it from the
+// register instead of being read back from t.
+template <Arithmetic Operation>
+inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Variable* b, Variable* target)
+{
+    if (t->GetKind() == VariableType::Int)
+    {
+        const int32_t x = a->GetNumber();
+        const int32_t y = b->GetNumber();
+        const int32_t value = Operation == Arithmetic::Add   ? WrapAdd(x, y)
+                              : Operation == Arithmetic::Sub ? WrapSub(x, y)
+                                                             : WrapMul(x, y);
+        if (t->StoreIntInPlace(value))
+        {
+            target->StoreInt(value);
+            return;
+        }
+        t->StoreInt(value);
+        target->AssignFrom(*t);
+        return;
+    }
+    const float x = a->GetFloat();
+    const float y = b->GetFloat();
+    const float value = Operation == Arithmetic::Add ? x + y : Operation == Arithmetic::Sub ? x - y : x * y;
+    if (t->SetFloatInPlace(value))
+    {
+        target->StoreFloat(value);
+        return;
+    }
+    t->SetFloat(VariableType::Float, value);
+    target->AssignFrom(*t);
 }
 
 // The comparison opcodes "=" to ">=", in opcode order, on F widened to double.
@@ -145,15 +182,17 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperan
                                                                                 ZelScriptStackSlot* const* slots,
                                                                                 const ZelScriptCallFrame* frame)
 {
-    if ((tagged & ZelScriptTaggedOperand::LocalTag) != 0)
+    if (__builtin_expect((tagged & ZelScriptTaggedOperand::LocalTag) != 0, 1))
     {
-        // Checked against the function's locals when the code was prepared.
-        return slots[ZelScriptTaggedOperand::Number(tagged)];
+        // Checked against the function's locals when the code was prepared;
+        // the cell less its tag is the byte offset of the slot's pointer.
+        return *reinterpret_cast<ZelScriptStackSlot* const*>(reinterpret_cast<const char*>(slots) +
+                                                             (tagged - ZelScriptTaggedOperand::LocalTag));
     }
     if ((tagged & ZelScriptTaggedOperand::ArgumentTag) != 0)
     {
         // The argument stack can shrink under a frame (Pop): checked here.
-        const int32_t index = frame->argumentBase + ZelScriptTaggedOperand::Number(tagged);
+        const auto index = static_cast<int32_t>(frame->argumentBase + ZelScriptTaggedOperand::Number(tagged));
         if (static_cast<uint32_t>(index) >= arguments.size())
         {
             return ArgumentFault(index);
@@ -163,10 +202,23 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperan
     return reinterpret_cast<Variable*>(tagged);
 }
 
+// An element reached through a global or a parameter: GetArrayElement's
+// rule, halting outside the array.
+Variable* ZelScriptProcessor::ElementOrFault(Variable& base, int32_t index)
+{
+    Variable* element = GetArrayElement(base, index);
+    if (element == nullptr)
+    {
+        return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
+                     static_cast<int>(GetArrayLength(base)));
+    }
+    return element;
+}
+
 // The rule of DecodeIndexedAt on tagged cells: a base, then its index or
 // the no-index word.
-Variable* ZelScriptProcessor::DirectIndexedOperand(const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots,
-                                                   const ZelScriptCallFrame* frame)
+__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexedOperand(
+    const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame)
 {
     const uintptr_t baseCell = pc[0].tagged;
     const uintptr_t indexCell = pc[1].tagged;
@@ -181,7 +233,7 @@ Variable* ZelScriptProcessor::DirectIndexedOperand(const ZelScriptCell*& pc, Zel
     if ((baseCell & ZelScriptTaggedOperand::LocalTag) != 0)
     {
         // A local array: consecutive slots from the base on, inside its run.
-        const int32_t localSlot = ZelScriptTaggedOperand::Number(baseCell);
+        const auto localSlot = static_cast<int32_t>(ZelScriptTaggedOperand::Number(baseCell));
         const ZelScriptStackSlot* slot = slots[localSlot];
         const uint32_t size = slot->GetSlotArraySize();
         const int64_t baseIndex = static_cast<int64_t>(frame->localBase) + 1 + localSlot;
@@ -193,13 +245,137 @@ Variable* ZelScriptProcessor::DirectIndexedOperand(const ZelScriptCell*& pc, Zel
         }
         return slots[localSlot + index];
     }
-    Variable* element = GetArrayElement(*base, index);
-    if (element == nullptr)
+    // An array of the caller's reached through a parameter: GetArrayElement's
+    // rule for a slot of ours, inside its run and below the stack top.
+    if (const ZelScriptStackSlot* slot = ZelScriptStackSlot::From(base))
     {
-        return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
-                     static_cast<int>(GetArrayLength(*base)));
+        const uint32_t position = slot->GetStackIndex();
+        const uint32_t size = slot->GetSlotArraySize();
+        const uint64_t target = static_cast<uint64_t>(slot->GetSlotArrayBase()) + static_cast<uint32_t>(index);
+        if (index >= 0 && static_cast<uint32_t>(index) < size && position < valueStack.size() &&
+            valueStack[position] == slot && target < valueStack.size() && static_cast<int64_t>(target) <= stackTop)
+        {
+            return valueStack[static_cast<size_t>(target)];
+        }
     }
-    return element;
+    return ElementOrFault(*base, index);
+}
+
+// Defined here, where the fast loop's calls can have it inlined; EnterFrame
+// calls it too.
+ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
+{
+    return PushFrameInline(function);
+}
+
+__attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameInline(
+    ZelScriptFunction* function)
+{
+    ++frameIndex;
+    if (static_cast<size_t>(frameIndex) == frames.size())
+    {
+        frames.push_back(std::make_unique<ZelScriptCallFrame>());
+        frames.back()->result.SetQuiet();
+    }
+    ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)].get();
+    frame->function = function;
+    frame->argumentBase = GetArgumentCount() - 1;
+    frame->localBase = stackTop;
+    frame->codeOffset = 0;
+
+    // A pooled result looks exactly like a fresh one: own storage, the
+    // result kind, a zero value.
+    Variable& result = frame->result;
+    const VariableType kind = function->GetResultKind();
+    switch (kind)
+    {
+    case VariableType::Float:
+    case VariableType::Int:
+    case VariableType::Uint:
+    case VariableType::Bool:
+        result.ResetNumber(kind);
+        break;
+    case VariableType::String:
+        result.Bind(kind, nullptr);
+        result.SetText(kind, "");
+        break;
+    default:
+        // No result (or a kind that is none of ours): an int 0.
+        result.ResetNumber(VariableType::Int);
+        break;
+    }
+    frame->resumeCell = nullptr;
+    return frame;
+}
+
+// EnterSlotsTrusted when the frame's latest record says the same
+// function's slots are still in place (see there): only the locals of other
+// kinds are bound again. False, with nothing done, otherwise.
+__attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(const ZelScriptFunction* function,
+                                                                            ZelScriptCallFrame* frame,
+                                                                            ZelScriptCallFrame* caller)
+{
+    const int32_t first = stackTop + 1;
+    const uint64_t epoch = slotEpoch;
+    const ZelScriptPreparedCode& code = function->GetPreparedCode();
+    if (frame->LatestSlots().Matches(function, first, epoch, caller->LatestSlots().stamp))
+    {
+        caller->PreviousSlots().function = nullptr;
+        if (!code.GetOtherKindLocals().empty())
+        {
+            RebindOtherKinds(code, first, 0);
+        }
+        stackTop += code.GetLocalCount();
+        return true;
+    }
+    // The call before the latest at this depth, when the latest took only
+    // slots that it set up in this epoch: those get this function's kinds
+    // and array runs back, the rest are as they were left.
+    if (!frame->PreviousSlots().Matches(function, first, epoch, caller->LatestSlots().stamp))
+    {
+        return false;
+    }
+    const auto taken = static_cast<size_t>(std::min(frame->previousSlotsTaken, code.GetLocalCount()));
+    ZelScriptStackSlot* const* stack = valueStack.data() + first;
+    const ZelScriptSlotLayout* entries = code.GetSlotLayout().data();
+    for (size_t i = 0; i < taken; ++i)
+    {
+        if (!stack[i]->IsSetUpIn(epoch))
+        {
+            return false;
+        }
+    }
+    caller->PreviousSlots().function = nullptr;
+    for (size_t i = 0; i < taken; ++i)
+    {
+        ZelScriptStackSlot* slot = stack[i];
+        const ZelScriptSlotLayout* entry = entries + i;
+        slot->Bind(entry->kind, nullptr);
+        if (!slot->IsSetUpFor(entry, epoch))
+        {
+            SetUpSlotArray(slot, entry->arraySize,
+                           entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0);
+            slot->SetSetUpFor(entry, epoch);
+        }
+    }
+    if (!code.GetOtherKindLocals().empty())
+    {
+        RebindOtherKinds(code, first, taken);
+    }
+    stackTop += code.GetLocalCount();
+    frame->SwapSlotRecords();
+    frame->previousSlotsTaken = static_cast<int32_t>(taken);
+    return true;
+}
+
+void ZelScriptProcessor::RunFast()
+{
+    // Whatever touched the slots before this slice is behind a new epoch.
+    ++slotEpoch;
+    trustSlots = true;
+    RunFastLoop();
+    trustSlots = false;
+    ++slotEpoch;
 }
 
 // Labels as values make each instruction end in its own indirect jump,
@@ -208,10 +384,11 @@ Variable* ZelScriptProcessor::DirectIndexedOperand(const ZelScriptCell*& pc, Zel
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 
-void ZelScriptProcessor::RunFast()
+void ZelScriptProcessor::RunFastLoop()
 {
     // ZELSCRIPT-FAST-LABELS: one label per ZelScriptFastOpcode, in number order.
     static void* const labels[] = {
+        // the byte code's own opcodes, 0 to 40
         &&Literal, &&Pop, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Call, &&Return,
         &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal,
         &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal,
@@ -223,10 +400,11 @@ void ZelScriptProcessor::RunFast()
         &&ModDirect, &&CmpDirect, &&TrueDirect, &&EqualDirect, &&NotEqualDirect, &&LessDirect, &&GreaterDirect,
         &&LessEqualDirect, &&GreaterEqualDirect,
         // heads of runs
-        &&AddAssign, &&SubAssign, &&MulAssign, &&AddBranch, &&CmpBranchEqual, &&CmpBranchNotEqual, &&CmpBranchLess,
-        &&CmpBranchGreater, &&CmpBranchLessEqual, &&CmpBranchGreaterEqual, &&TrueBranchNotEqual, &&EqualTrueBranch,
-        &&NotEqualTrueBranch, &&LessTrueBranch, &&GreaterTrueBranch, &&LessEqualTrueBranch,
-        &&GreaterEqualTrueBranch};
+        &&AddAssign, &&SubAssign, &&MulAssign, &&DivAssign, &&ModAssign, &&AddBranch, &&AddAssignBranch,
+        &&SubAssignBranch, &&PopAssignFromReturned, &&PushCall, &&ReturnAssigned, &&ForStepUp, &&ForStepDown,
+        &&CmpBranchEqual, &&CmpBranchNotEqual, &&CmpBranchLess, &&CmpBranchGreater, &&CmpBranchLessEqual,
+        &&CmpBranchGreaterEqual, &&TrueBranchNotEqual, &&EqualTrueBranch, &&NotEqualTrueBranch, &&LessTrueBranch,
+        &&GreaterTrueBranch, &&LessEqualTrueBranch, &&GreaterEqualTrueBranch};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -237,50 +415,231 @@ void ZelScriptProcessor::RunFast()
     uint32_t word = 0;
 
 #define ZS_D(cell) DirectOperand((cell).tagged, slots, frame)
-#define ZS_NEXT()                                                                                                          word = pc->word;                                                                                                       ++pc;                                                                                                                  goto* labels[word & 0xFFFFu]
-// After an instruction that can halt (a parameter outside the argument
-// stack, a division by zero) or yield.
-#define ZS_NEXT_CHECKED()                                                                                                  if (stopped || yielded)                                                                                                {                                                                                                                          goto Leave;                                                                                                        }                                                                                                                      ZS_NEXT()
-// Inside a run, after an instruction that reads a parameter: its halt ends
-// the run where the instruction ends, as it would end alone.
-#define ZS_CHECK_HALT()                                                                                                    if (stopped)                                                                                                           {                                                                                                                          goto Leave;                                                                                                        }
+#define ZS_NEXT()                                                                                                      \
+    word = pc->word;                                                                                                   \
+    ++pc;                                                                                                              \
+    goto* labels[word & 0xFFFFu]
+// After an instruction that can halt: a parameter outside the argument
+// stack is the only way an instruction in a direct form halts.
+#define ZS_NEXT_CHECKED()                                                                                              \
+    if (stopped)                                                                                                       \
+    {                                                                                                                  \
+        goto Leave;                                                                                                    \
+    }                                                                                                                  \
+    ZS_NEXT()
+// Inside a run, after an instruction that can halt: the halt ends the run
+// where that instruction ends, as it would end alone.
+#define ZS_CHECK_HALT()                                                                                                \
+    if (stopped)                                                                                                       \
+    {                                                                                                                  \
+        goto Leave;                                                                                                    \
+    }
 // The position, written back as the literal code's pointer and the frame's
 // offset; both copies of the cells have the same layout.
-#define ZS_SYNC()                                                                                                          codePointer = codeBase + (pc - fastBase);                                                                              frame->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize
+#define ZS_SYNC()                                                                                                      \
+    codePointer = codeBase + (pc - fastBase);                                                                          \
+    frame->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize
 // After anything that can change frames: leave (the state is consistent),
 // or pick up the frame that is current now.
-#define ZS_RESUME()                                                                                                        if (stopped || yielded || currentFrame == nullptr || codeBase == nullptr)                                              {                                                                                                                          return;                                                                                                            }                                                                                                                      frame = currentFrame;                                                                                                  fastBase = currentFunction->GetPreparedCode().GetFastCells();                                                          pc = fastBase + (codePointer - codeBase);                                                                              slots = GetFrameSlots(frame);                                                                                          ZS_NEXT()
+#define ZS_RESUME()                                                                                                    \
+    if (stopped || yielded || currentFrame == nullptr || codeBase == nullptr)                                          \
+    {                                                                                                                  \
+        return;                                                                                                        \
+    }                                                                                                                  \
+    frame = currentFrame;                                                                                              \
+    fastBase = currentFunction->GetPreparedCode().GetFastCells();                                                      \
+    pc = fastBase + (codePointer - codeBase);                                                                          \
+    slots = GetFrameSlots(frame);                                                                                      \
+    ZS_NEXT()
 // A branch instruction at pc (its word, then its distance in cells from the
 // end of the distance cell), taken when condition holds.
-#define ZS_BRANCH_AT_PC(condition)                                                                                         {                                                                                                                          const int32_t distance = pc[1].value;                                                                                  pc += 2;                                                                                                               if (condition)                                                                                                         {                                                                                                                          pc += distance;                                                                                                    }                                                                                                                  }
+#define ZS_BRANCH_AT_PC(condition)                                                                                     \
+    {                                                                                                                  \
+        const int32_t distance = pc[1].value;                                                                          \
+        pc += 2;                                                                                                       \
+        if (condition)                                                                                                 \
+        {                                                                                                              \
+            pc += distance;                                                                                            \
+        }                                                                                                              \
+    }
+// Call with the Call instruction's function cell at pc. A compiled function
+// that Call would let in at once is entered here, without leaving the loop:
+// the same checks, the same frame, the same slots.
+#define ZS_CALL()                                                                                                      \
+    {                                                                                                                  \
+        ZelScriptFunction* callee = pc->function;                                                                      \
+        ++pc;                                                                                                          \
+        const ZelScriptPreparedCode& code = callee->GetPreparedCode();                                                 \
+        if (!callee->IsNative() && !code.IsEmpty() && !resetPending &&                                                 \
+            code.GetParameterCount() <= static_cast<int32_t>(arguments.size()) && frameIndex + 1 < MaxCallDepth &&     \
+            static_cast<int64_t>(stackTop) + 1 + code.GetLocalCount() <= MaxStackSlots)                                \
+        {                                                                                                              \
+            /* Behind the Call word: the callee returns here. */                                                       \
+            ZelScriptCallFrame* caller = frame;                                                                        \
+            caller->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;                           \
+            caller->resumeCell = pc;                                                                                   \
+            caller->fastCells = fastBase;                                                                              \
+            caller->cells = codeBase;                                                                                  \
+            caller->resumeEpoch = slotEpoch;                                                                           \
+            frame = PushFrameInline(callee);                                                                           \
+            if (!ReenterSlots(callee, frame, caller))                                                                  \
+            {                                                                                                          \
+                EnterSlotsTrusted(callee, frame);                                                                      \
+            }                                                                                                          \
+            currentFrame = frame;                                                                                      \
+            currentFunction = callee;                                                                                  \
+            codeBase = code.GetCells();                                                                                \
+            fastBase = code.GetFastCells();                                                                            \
+            pc = fastBase;                                                                                             \
+            slots = GetFrameSlots(frame);                                                                              \
+            ZS_NEXT();                                                                                                 \
+        }                                                                                                              \
+        ZS_SYNC();                                                                                                     \
+        Call(callee);                                                                                                  \
+        ZS_RESUME();                                                                                                   \
+    }
+// Return at pc (just behind the Return word). Back into a caller that the
+// loop left by a call of its own it is done here, without leaving the loop.
+#define ZS_RETURN()                                                                                                    \
+    {                                                                                                                  \
+        ZelScriptCallFrame* caller = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)].get() : nullptr;     \
+        if (caller != nullptr && caller->resumeCell != nullptr && caller->resumeEpoch == slotEpoch)                     \
+        {                                                                                                              \
+            stackTop = frame->localBase;                                                                               \
+            if (currentFunction->HasResult())                                                                          \
+            {                                                                                                          \
+                returnValue.CopyFrom(frame->result);                                                                   \
+            }                                                                                                          \
+            --frameIndex;                                                                                              \
+            frame = caller;                                                                                            \
+            currentFrame = caller;                                                                                     \
+            currentFunction = caller->function;                                                                        \
+            codeBase = caller->cells;                                                                                  \
+            fastBase = caller->fastCells;                                                                              \
+            pc = caller->resumeCell;                                                                                   \
+            caller->resumeCell = nullptr;                                                                              \
+            slots = GetFrameSlots(frame);                                                                              \
+            ZS_NEXT();                                                                                                 \
+        }                                                                                                              \
+        ZS_SYNC();                                                                                                     \
+        Return();                                                                                                      \
+        ZS_RESUME();                                                                                                   \
+    }
+// Pop with its count cell at pc.
+#define ZS_POP()                                                                                                       \
+    {                                                                                                                  \
+        const int32_t count = pc->value;                                                                               \
+        ++pc;                                                                                                          \
+        const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;                                             \
+        arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);                                 \
+    }
+// Push in its direct form, its operand cell at pc.
+#define ZS_PUSH()                                                                                                      \
+    {                                                                                                                  \
+        Variable* a = ZS_D(pc[0]);                                                                                     \
+        ++pc;                                                                                                          \
+        if (arguments.size() >= static_cast<size_t>(MaxStackSlots))                                                    \
+        {                                                                                                              \
+            Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));                          \
+            goto Leave;                                                                                                \
+        }                                                                                                              \
+        arguments.push_back(a);                                                                                        \
+    }
+// Div or Mod in its direct form, operands at pc; an int division by zero or
+// of INT_MIN by -1 halts and leaves.
+#define ZS_DIVIDE(divide)                                                                                              \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 3;                                                                                                       \
+        if (d->GetKind() == VariableType::Int)                                                                         \
+        {                                                                                                              \
+            const int32_t x = a->GetNumber();                                                                          \
+            const int32_t y = b->GetNumber();                                                                          \
+            if (y == 0)                                                                                                \
+            {                                                                                                          \
+                Halt((divide) ? "Integer division by zero" : "Integer modulo by zero");                                \
+                goto Leave;                                                                                            \
+            }                                                                                                          \
+            if (x == std::numeric_limits<int32_t>::min() && y == -1)                                                   \
+            {                                                                                                          \
+                Halt((divide) ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",     \
+                     static_cast<int>(x));                                                                             \
+                goto Leave;                                                                                            \
+            }                                                                                                          \
+            d->SetInt(VariableType::Int, (divide) ? x / y : x % y);                                                    \
+        }                                                                                                              \
+        else                                                                                                           \
+        {                                                                                                              \
+            const float x = a->GetFloat();                                                                             \
+            const float y = b->GetFloat();                                                                             \
+            d->SetFloat(VariableType::Float, (divide) ? x / y : x - y * std::floor(x / y));                            \
+        }                                                                                                              \
+    }
+// Div or Mod and the assignment of its result: the float form into a
+// local temporary that takes it in place hands the value over directly, as
+// StoreArithmeticAndAssign does; everything else runs as the two alone.
+#define ZS_DIVIDE_ASSIGN(divide)                                                                                       \
+    {                                                                                                                  \
+        if (pc[5].tagged == pc[0].tagged && (pc[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0 &&                 \
+            ((pc[1].tagged | pc[2].tagged) & ZelScriptTaggedOperand::ArgumentTag) == 0)                                \
+        {                                                                                                              \
+            Variable* t = ZS_D(pc[0]);                                                                                 \
+            if (t->GetKind() != VariableType::Int)                                                                     \
+            {                                                                                                          \
+                const float x = ZS_D(pc[1])->GetFloat();                                                               \
+                const float y = ZS_D(pc[2])->GetFloat();                                                               \
+                const float value = (divide) ? x / y : x - y * std::floor(x / y);                                      \
+                Variable* target = ZS_D(pc[4]);                                                                        \
+                pc += 6;                                                                                               \
+                if (t->SetFloatInPlace(value))                                                                         \
+                {                                                                                                      \
+                    target->StoreFloat(value);                                                                         \
+                }                                                                                                      \
+                else                                                                                                   \
+                {                                                                                                      \
+                    t->SetFloat(VariableType::Float, value);                                                           \
+                    target->AssignFrom(*t);                                                                            \
+                }                                                                                                      \
+                ZS_NEXT_CHECKED();                                                                                     \
+            }                                                                                                          \
+        }                                                                                                              \
+        ZS_DIVIDE(divide)                                                                                              \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_ASSIGN_AT_PC()                                                                                              \
+        ZS_NEXT_CHECKED();                                                                                             \
+    }
+// ":=" in its direct form, its word at pc.
+#define ZS_ASSIGN_AT_PC()                                                                                              \
+    {                                                                                                                  \
+        Variable* target = ZS_D(pc[1]);                                                                                \
+        Variable* source = ZS_D(pc[2]);                                                                                \
+        pc += 3;                                                                                                       \
+        target->AssignFrom(*source);                                                                    \
+    }
 
     ZS_NEXT();
 
-    // ---- plain instructions with their own code here -----------------------
+    // ---- the byte code's own instructions ------------------------------------
 Pop:
-    {
-        const int32_t count = pc->value;
-        ++pc;
-        const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;
-        arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);
-        ZS_NEXT();
-    }
+    ZS_POP()
+    ZS_NEXT();
 Call:
-    {
-        ZelScriptFunction* callee = pc->function;
-        ++pc;
-        // Behind the Call word before entering: the callee returns here.
-        ZS_SYNC();
-        Call(callee);
-        ZS_RESUME();
-    }
+    ZS_CALL()
 Return:
-    {
-        ZS_SYNC();
-        Return();
-        ZS_RESUME();
+    ZS_RETURN()
+#define ZS_BRANCH_LABEL(name)                                                                                          \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        const int32_t distance = pc->value;                                                                            \
+        ++pc;                                                                                                          \
+        if (Jumps<ZelScriptOpcodeId::name>(comparison))                                                                \
+        {                                                                                                              \
+            pc += distance;                                                                                            \
+        }                                                                                                              \
+        ZS_NEXT();                                                                                                     \
     }
-#define ZS_BRANCH_LABEL(name)                                                                                              name:                                                                                                                  {                                                                                                                          const int32_t distance = pc->value;                                                                                    ++pc;                                                                                                                  if (Jumps<ZelScriptOpcodeId::name>(comparison))                                                                        {                                                                                                                          pc += distance;                                                                                                    }                                                                                                                      ZS_NEXT();                                                                                                         }
     ZS_BRANCH_LABEL(Branch)
     ZS_BRANCH_LABEL(BranchEqual)
     ZS_BRANCH_LABEL(BranchNotEqual)
@@ -306,23 +665,14 @@ End:
 
     // ---- direct forms ----------------------------------------------------------
 PushDirect:
-    {
-        Variable* a = ZS_D(pc[0]);
-        ++pc;
-        if (arguments.size() >= static_cast<size_t>(MaxStackSlots))
-        {
-            Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
-            goto Leave;
-        }
-        arguments.push_back(a);
-        ZS_NEXT_CHECKED();
-    }
+    ZS_PUSH()
+    ZS_NEXT_CHECKED();
 AssignDirect:
     {
         Variable* d = ZS_D(pc[0]);
         Variable* a = ZS_D(pc[1]);
         pc += 2;
-        d->Assign(d->GetKind(), *a);
+        d->AssignFrom(*a);
         ZS_NEXT_CHECKED();
     }
 AssignIntDirect:
@@ -330,7 +680,7 @@ AssignIntDirect:
         Variable* d = ZS_D(pc[0]);
         const int32_t value = pc[1].value;
         pc += 2;
-        d->SetInt(d->GetKind(), value);
+        d->StoreInt(value);
         ZS_NEXT_CHECKED();
     }
 AssignFloatDirect:
@@ -338,28 +688,28 @@ AssignFloatDirect:
         Variable* d = ZS_D(pc[0]);
         const float value = pc[1].number;
         pc += 2;
-        d->SetFloat(d->GetKind(), value);
+        d->StoreFloat(value);
         ZS_NEXT_CHECKED();
     }
 AssignIndexedDirect:
     {
         Variable* d = DirectIndexedOperand(pc, slots, frame);
         Variable* a = DirectIndexedOperand(pc, slots, frame);
-        d->Assign(d->GetKind(), *a);
+        d->AssignFrom(*a);
         ZS_NEXT_CHECKED();
     }
 AssignToResult:
     {
         Variable* a = ZS_D(pc[0]);
         ++pc;
-        frame->result.Assign(frame->result.GetKind(), *a);
+        frame->result.AssignFrom(*a);
         ZS_NEXT_CHECKED();
     }
 AssignFromReturned:
     {
         Variable* d = ZS_D(pc[0]);
         ++pc;
-        d->Assign(d->GetKind(), returnValue);
+        d->AssignFrom(returnValue);
         ZS_NEXT_CHECKED();
     }
 NegateDirect:
@@ -367,47 +717,29 @@ NegateDirect:
         Variable* d = ZS_D(pc[0]);
         Variable* a = ZS_D(pc[1]);
         pc += 2;
-        d->SetFloat(d->GetKind(), -a->GetFloat());
+        d->StoreFloat(-a->GetFloat());
         ZS_NEXT_CHECKED();
     }
-#define ZS_ARITHMETIC_DIRECT(name, operation)                                                                              name:                                                                                                                  {                                                                                                                          Variable* d = ZS_D(pc[0]);                                                                                             Variable* a = ZS_D(pc[1]);                                                                                             Variable* b = ZS_D(pc[2]);                                                                                             pc += 3;                                                                                                               StoreArithmetic<operation>(d, a, b);                                                                                   ZS_NEXT_CHECKED();                                                                                                 }
+#define ZS_ARITHMETIC_DIRECT(name, operation)                                                                          \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 3;                                                                                                       \
+        StoreArithmetic<operation>(d, a, b);                                                                           \
+        ZS_NEXT_CHECKED();                                                                                             \
+    }
     ZS_ARITHMETIC_DIRECT(AddDirect, Arithmetic::Add)
     ZS_ARITHMETIC_DIRECT(SubDirect, Arithmetic::Sub)
     ZS_ARITHMETIC_DIRECT(MulDirect, Arithmetic::Mul)
 #undef ZS_ARITHMETIC_DIRECT
 DivDirect:
+    ZS_DIVIDE(true)
+    ZS_NEXT_CHECKED();
 ModDirect:
-    {
-        const bool divide = (word & 0xFFFFu) == static_cast<uint32_t>(ZelScriptFastOpcode::DivDirect);
-        Variable* d = ZS_D(pc[0]);
-        Variable* a = ZS_D(pc[1]);
-        Variable* b = ZS_D(pc[2]);
-        pc += 3;
-        if (d->GetKind() == VariableType::Int)
-        {
-            const int32_t x = a->GetNumber();
-            const int32_t y = b->GetNumber();
-            if (y == 0)
-            {
-                Halt(divide ? "Integer division by zero" : "Integer modulo by zero");
-                goto Leave;
-            }
-            if (x == std::numeric_limits<int32_t>::min() && y == -1)
-            {
-                Halt(divide ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",
-                     static_cast<int>(x));
-                goto Leave;
-            }
-            d->SetInt(VariableType::Int, divide ? x / y : x % y);
-        }
-        else
-        {
-            const float x = a->GetFloat();
-            const float y = b->GetFloat();
-            d->SetFloat(VariableType::Float, divide ? x / y : x - y * std::floor(x / y));
-        }
-        ZS_NEXT_CHECKED();
-    }
+    ZS_DIVIDE(false)
+    ZS_NEXT_CHECKED();
 CmpDirect:
     {
         Variable* a = ZS_D(pc[0]);
@@ -423,7 +755,16 @@ TrueDirect:
         comparison = Truth(*a) ? 0 : 1;
         ZS_NEXT_CHECKED();
     }
-#define ZS_RELATION_DIRECT(name, relation)                                                                                 name:                                                                                                                  {                                                                                                                          Variable* d = ZS_D(pc[0]);                                                                                             Variable* a = ZS_D(pc[1]);                                                                                             Variable* b = ZS_D(pc[2]);                                                                                             pc += 3;                                                                                                               d->SetInt(d->GetKind(), Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0);                                             ZS_NEXT_CHECKED();                                                                                                 }
+#define ZS_RELATION_DIRECT(name, relation)                                                                             \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 3;                                                                                                       \
+        d->StoreInt(Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0);                                     \
+        ZS_NEXT_CHECKED();                                                                                             \
+    }
     ZS_RELATION_DIRECT(EqualDirect, Equal)
     ZS_RELATION_DIRECT(NotEqualDirect, NotEqual)
     ZS_RELATION_DIRECT(LessDirect, Less)
@@ -433,11 +774,41 @@ TrueDirect:
 #undef ZS_RELATION_DIRECT
 
     // ---- heads of runs: each instruction as it runs alone, one after the other
-#define ZS_ARITHMETIC_ASSIGN(name, operation)                                                                              name:                                                                                                                  {                                                                                                                          Variable* d = ZS_D(pc[0]);                                                                                             Variable* a = ZS_D(pc[1]);                                                                                             Variable* b = ZS_D(pc[2]);                                                                                             pc += 3;                                                                                                               StoreArithmetic<operation>(d, a, b);                                                                                   ZS_CHECK_HALT()                                                                                                        Variable* target = ZS_D(pc[1]);                                                                                        Variable* source = ZS_D(pc[2]);                                                                                        pc += 3;                                                                                                               target->Assign(target->GetKind(), *source);                                                                            ZS_NEXT_CHECKED();                                                                                                 }
+// The assignment's source is usually the operation's own destination (a
+// local temporary): then the value is handed over directly (see
+// StoreArithmeticAndAssign). Only when neither operand is a parameter,
+// whose halt would have to end the run before the assignment.
+#define ZS_ARITHMETIC_ASSIGN(name, operation)                                                                          \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        if (pc[5].tagged == pc[0].tagged && (pc[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0 &&                 \
+            ((pc[1].tagged | pc[2].tagged) & ZelScriptTaggedOperand::ArgumentTag) == 0)                                \
+        {                                                                                                              \
+            Variable* t = ZS_D(pc[0]);                                                                                 \
+            Variable* a = ZS_D(pc[1]);                                                                                 \
+            Variable* b = ZS_D(pc[2]);                                                                                 \
+            Variable* target = ZS_D(pc[4]);                                                                            \
+            pc += 6;                                                                                                   \
+            StoreArithmeticAndAssign<operation>(t, a, b, target);                                                      \
+            ZS_NEXT_CHECKED();                                                                                         \
+        }                                                                                                              \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 3;                                                                                                       \
+        StoreArithmetic<operation>(d, a, b);                                                                           \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_ASSIGN_AT_PC()                                                                                              \
+        ZS_NEXT_CHECKED();                                                                                             \
+    }
     ZS_ARITHMETIC_ASSIGN(AddAssign, Arithmetic::Add)
     ZS_ARITHMETIC_ASSIGN(SubAssign, Arithmetic::Sub)
     ZS_ARITHMETIC_ASSIGN(MulAssign, Arithmetic::Mul)
 #undef ZS_ARITHMETIC_ASSIGN
+DivAssign:
+    ZS_DIVIDE_ASSIGN(true)
+ModAssign:
+    ZS_DIVIDE_ASSIGN(false)
 AddBranch:
     {
         Variable* d = ZS_D(pc[0]);
@@ -449,7 +820,85 @@ AddBranch:
         ZS_BRANCH_AT_PC(true)
         ZS_NEXT();
     }
-#define ZS_COMPARE_BRANCH(name, branch)                                                                                    name:                                                                                                                  {                                                                                                                          Variable* a = ZS_D(pc[0]);                                                                                             Variable* b = ZS_D(pc[1]);                                                                                             pc += 2;                                                                                                               comparison = Sign(a->GetFloat() - b->GetFloat());                                                                      ZS_CHECK_HALT()                                                                                                        ZS_BRANCH_AT_PC(Jumps<ZelScriptOpcodeId::branch>(comparison))                                                          ZS_NEXT();                                                                                                         }
+#define ZS_ARITHMETIC_ASSIGN_BRANCH(name, operation)                                                                   \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 3;                                                                                                       \
+        StoreArithmetic<operation>(d, a, b);                                                                           \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_ASSIGN_AT_PC()                                                                                              \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_BRANCH_AT_PC(true)                                                                                          \
+        ZS_NEXT();                                                                                                     \
+    }
+    ZS_ARITHMETIC_ASSIGN_BRANCH(AddAssignBranch, Arithmetic::Add)
+    ZS_ARITHMETIC_ASSIGN_BRANCH(SubAssignBranch, Arithmetic::Sub)
+#undef ZS_ARITHMETIC_ASSIGN_BRANCH
+PopAssignFromReturned:
+    ZS_POP()
+    {
+        Variable* d = ZS_D(pc[1]);
+        pc += 2;
+        d->AssignFrom(returnValue);
+        ZS_NEXT_CHECKED();
+    }
+PushCall:
+    ZS_PUSH()
+    ZS_CHECK_HALT()
+    ++pc; // the Call word
+    ZS_CALL()
+ReturnAssigned:
+    {
+        Variable* a = ZS_D(pc[0]);
+        pc += 2; // and the Return word
+        frame->result.AssignFrom(*a);
+        if (stopped)
+        {
+            --pc; // the halt leaves before the Return
+            goto Leave;
+        }
+        ZS_RETURN()
+    }
+#define ZS_FOR_STEP(name, branch)                                                                                      \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* v = ZS_D(pc[0]);                                                                                     \
+        Variable* bound = ZS_D(pc[1]);                                                                                 \
+        pc += 2;                                                                                                       \
+        comparison = Sign(v->GetFloat() - bound->GetFloat());                                                          \
+        ZS_CHECK_HALT()                                                                                                \
+        if (Jumps<ZelScriptOpcodeId::branch>(comparison))                                                              \
+        {                                                                                                              \
+            pc += 2 + pc[1].value;                                                                                     \
+            ZS_NEXT();                                                                                                 \
+        }                                                                                                              \
+        pc += 2;                                                                                                       \
+        Variable* d = ZS_D(pc[1]);                                                                                     \
+        Variable* a = ZS_D(pc[2]);                                                                                     \
+        Variable* b = ZS_D(pc[3]);                                                                                     \
+        pc += 4;                                                                                                       \
+        StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                     \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_BRANCH_AT_PC(true)                                                                                          \
+        ZS_NEXT();                                                                                                     \
+    }
+    ZS_FOR_STEP(ForStepUp, BranchGreaterEqual)
+    ZS_FOR_STEP(ForStepDown, BranchLessEqual)
+#undef ZS_FOR_STEP
+#define ZS_COMPARE_BRANCH(name, branch)                                                                                \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* a = ZS_D(pc[0]);                                                                                     \
+        Variable* b = ZS_D(pc[1]);                                                                                     \
+        pc += 2;                                                                                                       \
+        comparison = Sign(a->GetFloat() - b->GetFloat());                                                              \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_BRANCH_AT_PC(Jumps<ZelScriptOpcodeId::branch>(comparison))                                                  \
+        ZS_NEXT();                                                                                                     \
+    }
     ZS_COMPARE_BRANCH(CmpBranchEqual, BranchEqual)
     ZS_COMPARE_BRANCH(CmpBranchNotEqual, BranchNotEqual)
     ZS_COMPARE_BRANCH(CmpBranchLess, BranchLess)
@@ -466,7 +915,33 @@ TrueBranchNotEqual:
         ZS_BRANCH_AT_PC(comparison != 0)
         ZS_NEXT();
     }
-#define ZS_RELATION_BRANCH(name, relation)                                                                                 name:                                                                                                                  {                                                                                                                          Variable* d = ZS_D(pc[0]);                                                                                             Variable* a = ZS_D(pc[1]);                                                                                             Variable* b = ZS_D(pc[2]);                                                                                             pc += 3;                                                                                                               d->SetInt(d->GetKind(), Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0);                                             ZS_CHECK_HALT()                                                                                                        Variable* tested = ZS_D(pc[1]);                                                                                        pc += 2;                                                                                                               comparison = Truth(*tested) ? 0 : 1;                                                                                   ZS_CHECK_HALT()                                                                                                        ZS_BRANCH_AT_PC(comparison != 0)                                                                                       ZS_NEXT();                                                                                                         }
+#define ZS_RELATION_BRANCH(name, relation)                                                                             \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 3;                                                                                                       \
+        const int32_t holds = Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0;                                        \
+        /* True tests the temporary just written: when it took the value in */                                        \
+        /* place, its truth is the value's. */                                                                        \
+        if (pc[1].tagged == pc[-3].tagged && d->StoreIntInPlace(holds))                                                \
+        {                                                                                                              \
+            ZS_CHECK_HALT()                                                                                            \
+            pc += 2;                                                                                                   \
+            comparison = holds != 0 ? 0 : 1;                                                                           \
+            ZS_BRANCH_AT_PC(comparison != 0)                                                                           \
+            ZS_NEXT();                                                                                                 \
+        }                                                                                                              \
+        d->StoreInt(holds);                                                                                            \
+        ZS_CHECK_HALT()                                                                                                \
+        Variable* tested = ZS_D(pc[1]);                                                                                \
+        pc += 2;                                                                                                       \
+        comparison = Truth(*tested) ? 0 : 1;                                                                           \
+        ZS_CHECK_HALT()                                                                                                \
+        ZS_BRANCH_AT_PC(comparison != 0)                                                                               \
+        ZS_NEXT();                                                                                                     \
+    }
     ZS_RELATION_BRANCH(EqualTrueBranch, Equal)
     ZS_RELATION_BRANCH(NotEqualTrueBranch, NotEqual)
     ZS_RELATION_BRANCH(LessTrueBranch, Less)
@@ -486,6 +961,13 @@ Leave:
 #undef ZS_SYNC
 #undef ZS_RESUME
 #undef ZS_BRANCH_AT_PC
+#undef ZS_CALL
+#undef ZS_RETURN
+#undef ZS_POP
+#undef ZS_PUSH
+#undef ZS_DIVIDE
+#undef ZS_DIVIDE_ASSIGN
+#undef ZS_ASSIGN_AT_PC
 }
 
 #pragma GCC diagnostic pop

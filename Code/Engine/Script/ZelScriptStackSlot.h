@@ -21,12 +21,26 @@
 namespace velmar
 {
 
+struct ZelScriptSlotLayout;
+
 // Final, and quiet (Variable::SetQuiet): a slot's stores skip OnChanged,
 // which a slot never overrides.
 class ZelScriptStackSlot final : public Variable
 {
 public:
-    explicit ZelScriptStackSlot(uint32_t stackIndex) : index(stackIndex) { SetQuiet(); }
+    static constexpr uint8_t ClassTag = 1;
+
+    explicit ZelScriptStackSlot(uint32_t stackIndex) : index(stackIndex)
+    {
+        SetQuiet();
+        SetClassTag(ClassTag);
+    }
+
+    // The variable as a slot, or null when it is none (by its class tag).
+    static ZelScriptStackSlot* From(Variable* variable)
+    {
+        return variable->GetClassTag() == ClassTag ? static_cast<ZelScriptStackSlot*>(variable) : nullptr;
+    }
     ~ZelScriptStackSlot() override;
 
     // This slot's position in its processor's value stack; fixed for life.
@@ -42,7 +56,23 @@ public:
         slotArrayBase = base;
     }
 
+    // What the processor last set this slot up for in full: the local (its
+    // layout entry) and the processor's slot epoch at the time (see
+    // ZelScriptProcessor::EnterSlotsTrusted). Never set: null and 0.
+    bool IsSetUpFor(const ZelScriptSlotLayout* entry, uint64_t epoch) const
+    {
+        return setUpEpoch == epoch && setUpEntry == entry;
+    }
+    bool IsSetUpIn(uint64_t epoch) const { return setUpEpoch == epoch; }
+    void SetSetUpFor(const ZelScriptSlotLayout* entry, uint64_t epoch)
+    {
+        setUpEntry = entry;
+        setUpEpoch = epoch;
+    }
+
 private:
+    const ZelScriptSlotLayout* setUpEntry = nullptr;
+    uint64_t setUpEpoch = 0;
     uint32_t index;
     uint32_t slotArraySize = 0;
     uint32_t slotArrayBase = 0;

@@ -73,6 +73,30 @@ bool Camera::UpdateProjection()
     return true;
 }
 
+const Matrix4& Camera::GetCameraProjectionMatrix()
+{
+    if (!projectionValid)
+    {
+        UpdateProjection();
+    }
+    return projection;
+}
+
+const Frustum& Camera::GetFrustum()
+{
+    if (!projectionValid)
+    {
+        UpdateProjection();
+    }
+    if (!frustumValid)
+    {
+        viewProjection = GetInverseWorldMatrix() * projection;
+        frustum.FromMatrix(viewProjection);
+        frustumValid = true;
+    }
+    return frustum;
+}
+
 Vector2 Camera::WorldToScreen(const Vector3& point)
 {
     const Vector2 offScreen(OffScreen, OffScreen);
@@ -88,10 +112,10 @@ Vector2 Camera::WorldToScreen(const Vector3& point)
     {
         return offScreen;
     }
-    const Matrix4 viewProjection = GetInverseWorldMatrix() * projection;
+    const Matrix4 toClip = GetInverseWorldMatrix() * projection;
     Vector4 p;
     p.FromVector3(point, true);
-    const Vector4 v = Vector4::Transform(p, viewProjection);
+    const Vector4 v = Vector4::Transform(p, toClip);
     if (!(v.w > 0.0f))
     {
         return offScreen;

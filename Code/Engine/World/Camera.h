@@ -13,6 +13,13 @@
 // FirstPersonCamera) replace it. Cameras place themselves with
 // SetViewMatrix, which turns a view matrix back into the local transform.
 //
+// The render-target manager draws through a camera as a RenderCamera: the
+// view is the inverse world matrix, the projection is brought up to date
+// when stale, the eye is the translation, the ID the entity's handle, and the
+// manager's reference is the entity's own count. GetFrustum keeps the view
+// volume (from inverse world x projection) until the lens or the pose
+// changes; the visibility walk tests bounding spheres against it.
+//
 // The screen comes from the installed IViewport (see IViewport.h). Points
 // behind the camera, and every point while no viewport is installed, map to
 // the off-screen position (-100000, -100000).
@@ -25,6 +32,8 @@
 #include "Foundation/Matrix4.h"
 #include "Foundation/Vector2.h"
 #include "Foundation/Vector3.h"
+#include "Graphics/Frustum.h"
+#include "Graphics/RenderCamera.h"
 #include "World/Entity.h"
 
 namespace velmar
@@ -32,7 +41,7 @@ namespace velmar
 
 class IViewport;
 
-class Camera : public Entity
+class Camera : public Entity, public RenderCamera
 {
 public:
     static constexpr float DefaultNear = 1.0f;
@@ -72,6 +81,19 @@ public:
     void SetFieldOfView(float radians);
 
     const Matrix4& GetProjection() const { return projection; }
+    // The view volume, rebuilt first when the lens or the pose changed (the
+    // projection too, when stale).
+    const Frustum& GetFrustum();
+    // Inverse world x projection, as of the last frustum rebuild.
+    const Matrix4& GetViewProjection() const { return viewProjection; }
+
+    // RenderCamera.
+    int32_t GetCameraID() const override { return GetHandle(); }
+    void AddCameraReference() override { AddRef(); }
+    void ReleaseCameraReference() override { Release(); }
+    const Matrix4& GetCameraViewMatrix() override { return GetInverseWorldMatrix(); }
+    const Matrix4& GetCameraProjectionMatrix() override;
+    Vector3 GetCameraEyePosition() const override { return GetTranslation(); }
     bool IsProjectionValid() const { return projectionValid; }
     bool IsFrustumValid() const { return frustumValid; }
 
@@ -95,6 +117,8 @@ private:
     bool frustumValid = false;
     float fieldOfView = DefaultFieldOfView;
     Matrix4 projection;
+    Matrix4 viewProjection;
+    Frustum frustum;
 
     static inline IViewport* viewport = nullptr;
 };

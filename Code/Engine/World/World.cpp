@@ -10,6 +10,15 @@
 #include "Foundation/Variable.h"
 #include "Foundation/VariableContainer.h"
 #include "Foundation/VariableType.h"
+#include "Foundation/Matrix3.h"
+#include "Graphics/GraphicsDevice.h"
+#include "Graphics/MaterialContainer.h"
+#include "Graphics/Render2DManager.h"
+#include "Graphics/RenderStateManager.h"
+#include "Graphics/RenderTarget.h"
+#include "Graphics/RenderTargetContainer.h"
+#include "Graphics/RenderTargetManager.h"
+#include "Graphics/TextRenderer.h"
 #include "Platform/FlashManager.h"
 #include "Platform/SoundContainer.h"
 #include "Platform/SoundSystem.h"
@@ -452,6 +461,7 @@ void World::Update()
         return;
     }
     CodeSection::Update();
+    ApplyVirtualCoordinates();
 
     const float dt = GetFrameTime();
     const bool scriptError = GetScriptError();
@@ -471,6 +481,11 @@ void World::Update()
     if (root != nullptr)
     {
         root->Update(dt);
+    }
+    // Nothing else advances the animated materials.
+    if (MaterialContainer* materials = MaterialContainer::GetInstance())
+    {
+        materials->Update(dt);
     }
     if (root2D != nullptr)
     {
@@ -494,6 +509,43 @@ void World::Render()
     {
         return;
     }
+
+    // The cached device state is sent again first, so the device matches
+    // the cache whatever happened to it since the last frame.
+    if (RenderStateManager* states = RenderStateManager::GetInstance())
+    {
+        states->ApplyAllStates();
+    }
+    if (RenderTargetContainer* targets = RenderTargetContainer::GetInstance())
+    {
+        if (RenderTarget* backBuffer = targets->GetBackBuffer())
+        {
+            backBuffer->SetClearColour(clearColour);
+        }
+    }
+    // A frame that cannot begin (the device is lost) is skipped whole.
+    RenderTargetManager* frame = RenderTargetManager::GetInstance();
+    if (frame == nullptr || !frame->BeginRender(nullptr))
+    {
+        return;
+    }
+    // The 3D scene draws first, once the scene graph takes part in the
+    // frame; the 2D interface and the overlays go into the 2D batch, which
+    // the end of the frame draws.
+    ApplyVirtualCoordinates();
+    if (root2D != nullptr)
+    {
+        root2D->Render();
+    }
+    Entity2DContainer* entities2D = Entity2DContainer::GetInstance();
+    if (Entity2D* menu = entities2D != nullptr ? entities2D->Get(IngameMenuName) : nullptr)
+    {
+        menu->Render();
+    }
+    RenderFade();
+    RenderErrorOverlay();
+    frame->EndRender();
+
     if (flash != nullptr && flash->GetRedrawRequest())
     {
         flash->SetRedrawRequest(false);
@@ -533,6 +585,53 @@ void World::Release()
         ReleaseGroupOf<ZelScriptProcessorContainer>(name);
     }
     SetResourceGroup(String());
+}
+
+void World::ApplyVirtualCoordinates()
+{
+    Render2DManager* batcher = Render2DManager::GetInstance();
+    if (virtualCoordinates && batcher != nullptr)
+    {
+        batcher->SetVirtualResolution(virtualDisplayWidth, virtualDisplayHeight);
+        batcher->EnableVirtualResolution(true);
+    }
+}
+
+void World::RenderFade()
+{
+    Render2DManager* batcher = Render2DManager::GetInstance();
+    if (!(overlayColour.a > 0.0f) || batcher == nullptr)
+    {
+        return;
+    }
+    // The overlay covers the virtual display size, whether or not virtual
+    // coordinates are on.
+    batcher->SetTransform(Matrix3());
+    batcher->AddQuad(0.0f, 0.0f, virtualDisplayWidth, virtualDisplayHeight, 0.0f, 0.0f, 1.0f, 1.0f,
+                     overlayColour.ToARGB(), Entity2D::GetSharedMaterial());
+}
+
+void World::RenderErrorOverlay()
+{
+    Render2DManager* batcher = Render2DManager::GetInstance();
+    if (batcher == nullptr)
+    {
+        return;
+    }
+    TextRenderer* text = TextRenderer::GetInstance();
+    const GraphicsDevice* device = GraphicsDevice::GetInstance();
+    if (GetScriptError() && text != nullptr && device != nullptr)
+    {
+        batcher->SetTransform(Matrix3());
+        text->shadow = true;
+        text->scaleX = ErrorTextScale;
+        text->scaleY = ErrorTextScale;
+        text->Printf(device->GetWidthFloat() * 0.5f, ErrorTextY, ErrorTextColour, text->GetDefaultFont(),
+                     TextRenderer::AlignCentre, "!! ERROR !!");
+        text->scaleX = 1.0f;
+        text->scaleY = 1.0f;
+    }
+    batcher->SetTransform(Matrix3());
 }
 
 void World::StartFadeUp(float seconds)

@@ -12,6 +12,10 @@
 // the world's name is the current resource group of the containers
 // (SetResourceGroup), so a full release frees it by that group.
 //
+// A frame's drawing, between the back buffer's begin and end: the 2D root
+// and the in-game menu through the 2D batcher, the fade overlay, and after a
+// script error the error overlay "!! ERROR !!" in the default font.
+//
 // Loading failures do not end the program: the failing loader logs why, the
 // script-error flag is set, and the world runs in its error state (only the
 // world request and the free camera run; Escape leaves, since the error
@@ -57,6 +61,11 @@ public:
     // The clear colour after a failed world file or script load.
     static constexpr uint32_t ErrorClearColour = 0x00C0C0C0;
     static constexpr float DefaultGravity = 600.0f;
+    // The error overlay: "!! ERROR !!" in opaque red, three times the
+    // default font's size, centred on the back buffer 64 pixels down.
+    static constexpr uint32_t ErrorTextColour = 0xFFFF0000;
+    static constexpr float ErrorTextScale = 3.0f;
+    static constexpr float ErrorTextY = 64.0f;
 
     enum FadeState : int32_t
     {
@@ -85,6 +94,20 @@ public:
     // Makes the group current in every resource container; an empty name
     // ends the group.
     void SetResourceGroup(const String& group);
+
+    // The virtual 2D coordinates that scripts switch on (off at first) and
+    // size (1024 x 768 at first): while on, every frame's update and render
+    // hands the size to the 2D batcher as its virtual resolution. Process-
+    // wide, as every world shares one screen.
+    static void SetVirtualCoordinates(bool on) { virtualCoordinates = on; }
+    static bool GetVirtualCoordinates() { return virtualCoordinates; }
+    static void SetVirtualDisplaySize(float width, float height)
+    {
+        virtualDisplayWidth = width;
+        virtualDisplayHeight = height;
+    }
+    static float GetVirtualDisplayWidth() { return virtualDisplayWidth; }
+    static float GetVirtualDisplayHeight() { return virtualDisplayHeight; }
 
     void StartFadeUp(float seconds);
     void StartFadeDown(float seconds);
@@ -130,6 +153,11 @@ private:
     void PublishRoots();
     void SetError();
     static bool GetScriptError();
+    void ApplyVirtualCoordinates();
+    // The full-screen overlay while its alpha is above 0.
+    void RenderFade();
+    // "!! ERROR !!" after a script error; the 2D transform is reset either way.
+    void RenderErrorOverlay();
 
     String name;
     std::vector<String> sceneGraphFiles;
@@ -146,6 +174,10 @@ private:
     FadeState fadeState = FadeIdle;
     float fadeDuration = 1.0f;
     Colour overlayColour;
+
+    static inline bool virtualCoordinates = false;
+    static inline float virtualDisplayWidth = 1024.0f;
+    static inline float virtualDisplayHeight = 768.0f;
 };
 
 } // namespace velmar

@@ -26,7 +26,12 @@
 #include "Platform/PCSoundSystem.h"
 #include "Platform/PCWindowManager.h"
 #include "Graphics/D3DGraphicsDevice.h"
+#include "Graphics/Font.h"
+#include "Graphics/Render2DManager.h"
+#include "Graphics/TextRenderer.h"
+#include "Graphics/RenderTargetManager.h"
 #include "Script/ZelScriptSystem.h"
+#include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
@@ -46,6 +51,7 @@ namespace
 
 const char* const ConfigFileName = "config.cfg";
 const char* const RunLogName = "Run.log";
+const char* const DefaultFontName = "Courier New_8";
 constexpr int EscapeKey = 0x01;
 
 CodeSection* MakeWorld(const String& name)
@@ -225,8 +231,10 @@ bool Engine::Initialise()
         return false;
     }
     logFile->Print("GraphicsDevice created\r\n");
+    Camera::SetViewport(&cameraViewport);
 
     flashManager = std::make_unique<FlashManager>();
+    Entity2D::InitialiseMaterial();
     frameTimer = std::make_unique<FrameTimer>();
     SeedRandom(GetTickCount() & 0x7FFF);
 
@@ -240,6 +248,16 @@ bool Engine::Initialise()
     logFile->Print("InputManager created\r\n");
     Entity2D::SetMouse(&interfaceMouse);
 
+    textRenderer = std::make_unique<TextRenderer>();
+    defaultFont = textRenderer->GetFont(String(DefaultFontName));
+    if (defaultFont == nullptr)
+    {
+        // Start-up goes on: text simply draws nothing without it.
+        logFile->Print("Warning: Engine::Initialise(), the default font %s could not be loaded\r\n",
+                       DefaultFontName);
+    }
+    textRenderer->SetDefaultFont(defaultFont);
+
     soundSystem = std::make_unique<PCSoundSystem>(MaxPlayingSounds);
     if (!soundSystem->Initialise())
     {
@@ -250,6 +268,7 @@ bool Engine::Initialise()
     stringContainer = std::make_unique<StringContainer>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
+    PublishDefaultFont();
     worldManager = std::make_unique<WorldManager>(&MakeWorld);
     CodeSection::SetServices(this);
     FreeCamera::SetInput(&cameraInput);
@@ -276,11 +295,26 @@ void Engine::Shutdown()
     flashManager.reset();
     stringContainer.reset();
     soundSystem.reset();
+    if (textRenderer != nullptr)
+    {
+        textRenderer->SetDefaultFont(nullptr);
+        if (defaultFont != nullptr)
+        {
+            textRenderer->Release(defaultFont);
+        }
+    }
+    defaultFont = nullptr;
+    textRenderer.reset();
     if (Entity2D::GetMouse() == &interfaceMouse)
     {
         Entity2D::SetMouse(nullptr);
     }
     inputManager.reset();
+    Entity2D::ReleaseMaterial();
+    if (Camera::GetViewport() == &cameraViewport)
+    {
+        Camera::SetViewport(nullptr);
+    }
     graphicsDevice.reset();
     windowManager.reset();
     frameTimer.reset();
@@ -350,6 +384,7 @@ void Engine::RegisterVariables()
     {
         menu->SetIntRange(0, 1);
     }
+    RenderTargetManager::RegisterVariables();
 
     InputManager::RegisterVariables();
     if (ConsoleVariable* speed = CreateConsoleVariable(globals, "freeCameraMoveSpeed", VariableType::Float,
@@ -457,6 +492,11 @@ void Engine::FillFrameInput()
         interfaceMouse.leftHeld = mouse->IsButtonDown(0);
         interfaceMouse.leftPressed = mouse->WasButtonPressed(0);
     }
+    if (const Render2DManager* batcher = Render2DManager::GetInstance())
+    {
+        interfaceMouse.scaleX = batcher->GetScaleX();
+        interfaceMouse.scaleY = batcher->GetScaleY();
+    }
 }
 
 void Engine::SetKeyRepeat(bool on, float delay, float interval)
@@ -495,16 +535,41 @@ void Engine::ReleaseFreeCamera(Entity* camera)
     }
 }
 
-void Engine::SetCurrentCamera(Entity* /*camera*/)
+void Engine::SetCurrentCamera(Entity* camera)
 {
-    // The render-target manager holds the current camera; until it exists
-    // no camera is current.
+    // Only a camera can be drawn through; any other entity leaves none.
+    if (RenderTargetManager* targets = RenderTargetManager::GetInstance())
+    {
+        targets->SetCamera(dynamic_cast<Camera*>(camera));
+    }
 }
 
-void Engine::UpdateFreeCamera(Entity* /*camera*/, float /*dt*/)
+void Engine::UpdateFreeCamera(Entity* camera, float dt)
 {
-    // Flies only the current camera, and none is current until the
-    // render-target manager exists.
+    // A free camera flies only while the frame is drawn through it.
+    RenderTargetManager* targets = RenderTargetManager::GetInstance();
+    auto* freeCamera = dynamic_cast<FreeCamera*>(camera);
+    if (targets == nullptr || freeCamera == nullptr || targets->GetCamera() != freeCamera)
+    {
+        return;
+    }
+    freeCamera->Update(dt);
+}
+
+void Engine::PublishDefaultFont()
+{
+    // The script constant debugFontID names the default font; it is made
+    // with the script system, after the font, and holds 0 until now.
+    VariableContainer* globals = variableContainer.get();
+    Variable* variable = globals != nullptr ? globals->Get("debugFontID") : nullptr;
+    if (variable == nullptr)
+    {
+        return;
+    }
+    const bool wasConstant = variable->IsConstant();
+    variable->SetConstant(false);
+    variable->SetInt(VariableType::Int, defaultFont != nullptr ? defaultFont->GetHandle() : 0);
+    variable->SetConstant(wasConstant);
 }
 
 bool Engine::GetQuitOnEscape() const

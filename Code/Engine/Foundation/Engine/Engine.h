@@ -32,6 +32,7 @@
 #include "ScriptLibrary/ScriptLibraryBindings.h"
 #include "World/FreeCameraInput.h"
 #include "World/Interface/Entity2DMouse.h"
+#include "World/RenderTargetViewport.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,7 @@ class Entity2DContainer;
 class EntityContainer;
 class EntityDefinitionContainer;
 class FlashManager;
+class Font;
 class FrameTimer;
 class LogFile;
 class PackFileSystem;
@@ -54,6 +56,7 @@ class PCSoundSystem;
 class PCWindowManager;
 class ResourceManager;
 class StringContainer;
+class TextRenderer;
 class VariableContainer;
 class WorldManager;
 class ZelScriptSystem;
@@ -102,6 +105,8 @@ public:
     bool GetShowEntityNames() const { return showEntityNames; }
     int32_t GetZelscriptDebug() const { return zelscriptDebug; }
     int32_t GetIngameMenu() const { return ingameMenu; }
+    // "Courier New_8", or null when it could not be loaded.
+    Font* GetDefaultFont() const { return defaultFont; }
     bool GetQuitOnEscape() const;
 
 private:
@@ -115,6 +120,9 @@ private:
     std::unique_ptr<PCFileManager> fileManager;
     std::unique_ptr<PackFileSystem> packFileSystem;
     std::unique_ptr<PCInputManager> inputManager;
+    std::unique_ptr<TextRenderer> textRenderer;
+    // One reference, given back to the text renderer at shutdown.
+    Font* defaultFont = nullptr;
     std::unique_ptr<PCSoundSystem> soundSystem;
     std::unique_ptr<WorldManager> worldManager;
     std::unique_ptr<ResourceManager> resourceManager;
@@ -141,8 +149,13 @@ private:
     // filled by UpdateServices after the input update.
     FreeCameraInput cameraInput;
     Entity2DMouse interfaceMouse;
+    // The screen the cameras project onto, installed while the graphics
+    // device lives.
+    RenderTargetViewport cameraViewport;
 
     void FillFrameInput();
+    // Writes the default font's handle into the constant debugFontID.
+    void PublishDefaultFont();
 };
 
 } // namespace velmar

@@ -65,6 +65,8 @@ constexpr std::array<const char*, DeviceOpCount> DeviceOpNames = {
     "SetIndices",
     "DrawPrimitive",
     "DrawIndexedPrimitive",
+    "DrawPrimitiveUP",
+    "DrawIndexedPrimitiveUP",
 };
 static_assert(DeviceOpNames.size() == DeviceOpCount);
 

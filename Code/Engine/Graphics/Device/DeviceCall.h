@@ -76,6 +76,8 @@ enum class DeviceOp : uint32_t
     SetIndices,               // buffer
     DrawPrimitive,            // type, start vertex, primitive count
     DrawIndexedPrimitive,     // type, base vertex, min index, vertex count, start index, primitive count
+    DrawPrimitiveUP,          // type, primitive count, stride
+    DrawIndexedPrimitiveUP,   // type, min index, vertex count, primitive count, index format, stride
     Count
 };
 

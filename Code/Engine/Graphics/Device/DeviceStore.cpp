@@ -214,6 +214,19 @@ void DeviceStore::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t bas
     (void)primitiveCount;
 }
 
+void DeviceStore::PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                          uint32_t vertexBytes, uint32_t stride, const void* indexData,
+                                          uint32_t indexSize)
+{
+    (void)type;
+    (void)primitiveCount;
+    (void)vertexData;
+    (void)vertexBytes;
+    (void)stride;
+    (void)indexData;
+    (void)indexSize;
+}
+
 // ---------------------------------------------------------------------------
 // The adapter and the device
 
@@ -1780,6 +1793,90 @@ DeviceResult DeviceStore::DrawIndexedPrimitive(DevicePrimitive type, int32_t bas
         }
     }
     PlatformDrawIndexedPrimitive(type, baseVertexIndex, startIndex, primitiveCount);
+    return DeviceResult::Ok;
+}
+
+DeviceResult DeviceStore::DrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                          uint32_t stride)
+{
+    if (DeviceResult forced = Check(DeviceOp::DrawPrimitiveUP, {static_cast<uint32_t>(type), primitiveCount, stride});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated || !inScene || !IsValidPrimitive(type) || renderTarget == DeviceSurface::None ||
+        (declarationBound == DeviceVertexDeclaration::None && fvf == 0) || vertexData == nullptr || stride == 0)
+    {
+        return DeviceResult::InvalidCall;
+    }
+    // The stream is let go of whether or not anything is drawn.
+    stream = StreamBinding{};
+    if (primitiveCount == 0)
+    {
+        return DeviceResult::Ok;
+    }
+    const uint64_t bytes = VerticesFor(type, primitiveCount) * stride;
+    if (bytes > 0xFFFFFFFFu)
+    {
+        return DeviceResult::InvalidCall;
+    }
+    PlatformDrawPrimitiveUP(type, primitiveCount, vertexData, static_cast<uint32_t>(bytes), stride, nullptr, 0);
+    return DeviceResult::Ok;
+}
+
+DeviceResult DeviceStore::DrawIndexedPrimitiveUP(DevicePrimitive type, uint32_t minIndex, uint32_t vertexCount,
+                                                 uint32_t primitiveCount, const void* indexData,
+                                                 DeviceFormat indexFormat, const void* vertexData, uint32_t stride)
+{
+    if (DeviceResult forced =
+            Check(DeviceOp::DrawIndexedPrimitiveUP, {static_cast<uint32_t>(type), minIndex, vertexCount,
+                                                     primitiveCount, static_cast<uint32_t>(indexFormat), stride});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    const bool wide = indexFormat == DeviceFormat::Index32;
+    if (!deviceCreated || !inScene || !IsValidPrimitive(type) || renderTarget == DeviceSurface::None ||
+        (declarationBound == DeviceVertexDeclaration::None && fvf == 0) || vertexData == nullptr ||
+        indexData == nullptr || stride == 0 || (!wide && indexFormat != DeviceFormat::Index16))
+    {
+        return DeviceResult::InvalidCall;
+    }
+    stream = StreamBinding{};
+    if (primitiveCount == 0)
+    {
+        return DeviceResult::Ok;
+    }
+    // The caller's vertices are those below minIndex + vertexCount: an index
+    // past them would read memory the caller never gave.
+    const uint64_t limit = static_cast<uint64_t>(minIndex) + vertexCount;
+    const uint64_t indexCount = VerticesFor(type, primitiveCount);
+    const uint32_t indexSize = wide ? 4u : 2u;
+    const auto* bytes = static_cast<const uint8_t*>(indexData);
+    for (uint64_t i = 0; i < indexCount; ++i)
+    {
+        uint32_t index = 0;
+        if (wide)
+        {
+            std::memcpy(&index, bytes + i * 4, 4);
+        }
+        else
+        {
+            uint16_t shortIndex = 0;
+            std::memcpy(&shortIndex, bytes + i * 2, 2);
+            index = shortIndex;
+        }
+        if (index >= limit)
+        {
+            return DeviceResult::InvalidCall;
+        }
+    }
+    if (limit * stride > 0xFFFFFFFFu || indexCount > 0xFFFFFFFFu)
+    {
+        return DeviceResult::InvalidCall;
+    }
+    PlatformDrawPrimitiveUP(type, primitiveCount, vertexData, static_cast<uint32_t>(limit * stride), stride,
+                            indexData, indexSize);
     return DeviceResult::Ok;
 }
 

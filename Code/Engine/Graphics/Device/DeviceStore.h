@@ -111,6 +111,11 @@ public:
     DeviceResult DrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount) override;
     DeviceResult DrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t minIndex,
                                       uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) override;
+    DeviceResult DrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                 uint32_t stride) override;
+    DeviceResult DrawIndexedPrimitiveUP(DevicePrimitive type, uint32_t minIndex, uint32_t vertexCount,
+                                        uint32_t primitiveCount, const void* indexData, DeviceFormat indexFormat,
+                                        const void* vertexData, uint32_t stride) override;
 
     // The number of live objects of each kind; what a reset requires to be 0.
     uint32_t GetTextureCount() const { return static_cast<uint32_t>(textures.size()); }
@@ -230,6 +235,11 @@ protected:
     virtual void PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount);
     virtual void PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
                                               uint32_t primitiveCount);
+    // vertexBytes: the bytes of vertexData the draw reads; indexCount
+    // indices of indexSize bytes (0 for the plain form).
+    virtual void PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                         uint32_t vertexBytes, uint32_t stride, const void* indexData,
+                                         uint32_t indexSize);
 
     void SetCooperativeLevel(DeviceResult level) { cooperativeLevel = level; }
     DeviceResult GetCooperativeLevel() const { return cooperativeLevel; }
@@ -253,6 +263,7 @@ protected:
     const Matrix4& GetWorld() const { return world; }
     const Matrix4& GetView() const { return view; }
     const Matrix4& GetProjection() const { return projection; }
+    const Matrix4& GetTextureMatrix(uint32_t stage) const { return textureMatrices[stage % DeviceTextureStageCount]; }
     const StreamBinding& GetStream() const { return stream; }
     uint32_t GetFVF() const { return fvf; }
     DeviceSurface GetBackBufferSurface() const { return backBuffer; }

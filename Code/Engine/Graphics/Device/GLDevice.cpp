@@ -1,12 +1,15 @@
-// GLDevice: OpenGL objects, targets, presentation and the draw program. See
-// GLDevice.h.
+// GLDevice: OpenGL objects, targets, presentation and the fixed-function
+// draws. See GLDevice.h.
 //
 // OpenGL state is set where it is used (a clear forces its masks on and the
 // scissor off, a draw sets what its program needs), so no call depends on
 // what an earlier one left behind.
 #include "Graphics/Device/GLDevice.h"
 
+#include "Foundation/LogFile.h"
+#include "Graphics/Device/DeviceDefaults.h"
 #include "Graphics/Device/DeviceFormats.h"
+#include "Graphics/Device/GLFixedFunction.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -15,7 +18,10 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -215,58 +221,6 @@ bool NoErrors()
     return clean;
 }
 
-constexpr GLuint PositionAttribute = 0;
-constexpr GLuint ColourAttribute = 1;
-constexpr GLuint TexCoordAttribute = 2;
-
-const char* const DrawVertexShader = R"(#version 330 core
-layout(location = 0) in vec4 position;
-layout(location = 1) in vec4 colour;
-layout(location = 2) in vec2 texCoord;
-uniform int pretransformed;
-uniform vec2 targetSize;
-uniform mat4 worldViewProjection;
-out vec4 vertexColour;
-out vec2 vertexTexCoord;
-void main()
-{
-    if (pretransformed != 0)
-    {
-        // Screen pixels, top left origin, pixel centres on whole numbers.
-        float w = position.w != 0.0 ? 1.0 / position.w : 1.0;
-        vec2 ndc = (position.xy + 0.5) / targetSize * 2.0 - 1.0;
-        gl_Position = vec4(ndc * w, (position.z * 2.0 - 1.0) * w, w);
-    }
-    else
-    {
-        // Row-vector matrices; clip y flipped because rows are stored top
-        // first; half a pixel towards the centres; depth from [0, 1].
-        vec4 clip = worldViewProjection * vec4(position.xyz, 1.0);
-        gl_Position = vec4(clip.x + clip.w / targetSize.x, -clip.y + clip.w / targetSize.y,
-                           clip.z * 2.0 - clip.w, clip.w);
-    }
-    vertexColour = colour;
-    vertexTexCoord = texCoord;
-}
-)";
-
-const char* const DrawFragmentShader = R"(#version 330 core
-in vec4 vertexColour;
-in vec2 vertexTexCoord;
-uniform int hasTexture;
-uniform sampler2D stageTexture;
-out vec4 fragmentColour;
-void main()
-{
-    vec4 result = vertexColour;
-    if (hasTexture != 0)
-    {
-        result *= texture(stageTexture, vertexTexCoord);
-    }
-    fragmentColour = result;
-}
-)";
-
 // One triangle over the whole window; rows are stored top first and the
 // window's row 0 is its bottom, so the image is sampled upside down.
 const char* const PresentVertexShader = R"(#version 330 core
@@ -399,7 +353,283 @@ void KeepDriverLibrariesLoaded()
 
 } // namespace
 
-GLDevice::GLDevice() = default;
+namespace
+{
+
+GLenum GLCompare(uint32_t compare)
+{
+    // compare-table: CompareValue 1 (never) to 8 (always).
+    constexpr std::array<GLenum, 9> table = {GL_ALWAYS, GL_NEVER,   GL_LESS,     GL_EQUAL, GL_LEQUAL,
+                                             GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return compare < table.size() ? table[compare] : GL_ALWAYS;
+}
+
+GLenum GLBlend(uint32_t blend)
+{
+    // blend-table: BlendValue 1 (zero) to 15 (inverse blend factor); the two
+    // "both" values are resolved by the caller.
+    constexpr std::array<GLenum, 16> table = {
+        GL_ONE,        GL_ZERO,           GL_ONE,           GL_SRC_COLOR,         GL_ONE_MINUS_SRC_COLOR,
+        GL_SRC_ALPHA,  GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_DST_COLOR,
+        GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA_SATURATE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_CONSTANT_COLOR,
+        GL_ONE_MINUS_CONSTANT_COLOR};
+    return blend < table.size() ? table[blend] : GL_ONE;
+}
+
+// The source and destination factors of a blend pair; the "both" source
+// values set the destination too, as Direct3D defines them.
+void GLBlendPair(uint32_t source, uint32_t destination, GLenum& glSource, GLenum& glDestination)
+{
+    glSource = GLBlend(source);
+    glDestination = GLBlend(destination);
+    if (source == BlendValue::BothSrcAlpha)
+    {
+        glSource = GL_SRC_ALPHA;
+        glDestination = GL_ONE_MINUS_SRC_ALPHA;
+    }
+    else if (source == BlendValue::BothInvSrcAlpha)
+    {
+        glSource = GL_ONE_MINUS_SRC_ALPHA;
+        glDestination = GL_SRC_ALPHA;
+    }
+}
+
+GLenum GLBlendOp(uint32_t op)
+{
+    switch (op)
+    {
+    case BlendOpValue::Subtract:
+        return GL_FUNC_SUBTRACT;
+    case BlendOpValue::RevSubtract:
+        return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOpValue::Min:
+        return GL_MIN;
+    case BlendOpValue::Max:
+        return GL_MAX;
+    default:
+        return GL_FUNC_ADD;
+    }
+}
+
+GLenum GLStencilOp(uint32_t op)
+{
+    // stencil-table: StencilOpValue 1 (keep) to 8 (decrement).
+    constexpr std::array<GLenum, 9> table = {GL_KEEP,      GL_KEEP,   GL_ZERO,      GL_REPLACE, GL_INCR,
+                                             GL_DECR,      GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return op < table.size() ? table[op] : GL_KEEP;
+}
+
+float FloatState(uint32_t bits)
+{
+    return std::bit_cast<float>(bits);
+}
+
+std::array<float, 4> ARGBToRGBA(uint32_t argb)
+{
+    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>((argb >> 24) & 0xFF) / 255.0f};
+}
+
+void SetColour(GLint location, const DeviceColourValue& colour)
+{
+    glUniform4f(location, colour.r, colour.g, colour.b, colour.a);
+}
+
+void SetColour(GLint location, uint32_t argb)
+{
+    const std::array<float, 4> rgba = ARGBToRGBA(argb);
+    glUniform4f(location, rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// A point as a row vector times the matrix.
+DeviceVector TransformPoint(const DeviceVector& p, const Matrix4& m)
+{
+    return DeviceVector{p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12],
+                        p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
+                        p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]};
+}
+
+DeviceVector TransformDirection(const DeviceVector& d, const Matrix4& m)
+{
+    return DeviceVector{d.x * m.m[0] + d.y * m.m[4] + d.z * m.m[8], d.x * m.m[1] + d.y * m.m[5] + d.z * m.m[9],
+                        d.x * m.m[2] + d.y * m.m[6] + d.z * m.m[10]};
+}
+
+// Where an element of a vertex goes, and how it is read: -1 for an element
+// the programs do not read.
+struct AttributeFormat
+{
+    GLint location = -1;
+    GLint size = 0;
+    GLenum type = GL_FLOAT;
+    GLboolean normalised = GL_FALSE;
+};
+
+AttributeFormat FindAttribute(const VertexElement& element)
+{
+    AttributeFormat format;
+    switch (element.usage)
+    {
+    case DeclUsage::Position:
+    case DeclUsage::PositionT:
+        format.location = element.usageIndex == 0 ? static_cast<GLint>(FixedFunctionAttribute::Position) : -1;
+        break;
+    case DeclUsage::Normal:
+        format.location = element.usageIndex == 0 ? static_cast<GLint>(FixedFunctionAttribute::Normal) : -1;
+        break;
+    case DeclUsage::Colour:
+        if (element.usageIndex <= 1)
+        {
+            format.location = static_cast<GLint>(element.usageIndex == 0 ? FixedFunctionAttribute::Diffuse
+                                                                        : FixedFunctionAttribute::Specular);
+        }
+        break;
+    case DeclUsage::TexCoord:
+        if (element.usageIndex < FixedFunctionCoordinateSets)
+        {
+            format.location = static_cast<GLint>(FixedFunctionAttribute::TexCoord0 + element.usageIndex);
+        }
+        break;
+    default:
+        break;
+    }
+    switch (element.type)
+    {
+    case DeclType::Float1:
+    case DeclType::Float2:
+    case DeclType::Float3:
+    case DeclType::Float4:
+        format.size = element.type - DeclType::Float1 + 1;
+        break;
+    case DeclType::Colour:
+        // Stored as the bytes B, G, R, A.
+        format.size = GL_BGRA;
+        format.type = GL_UNSIGNED_BYTE;
+        format.normalised = GL_TRUE;
+        break;
+    case DeclType::UByte4:
+        format.size = 4;
+        format.type = GL_UNSIGNED_BYTE;
+        break;
+    default:
+        format.location = -1;
+        break;
+    }
+    return format;
+}
+
+} // namespace
+
+// The programs made so far, by key, with their uniform locations. A key
+// whose program does not build keeps an entry without a program, so it is
+// neither tried nor logged again.
+struct GLDevice::ProgramCache
+{
+    struct Program
+    {
+        GLuint name = 0;
+        GLint worldView = -1;
+        GLint projection = -1;
+        GLint targetSize = -1;
+        GLint textureMatrix = -1;
+        GLint materialDiffuse = -1;
+        GLint materialAmbient = -1;
+        GLint materialSpecular = -1;
+        GLint materialEmissive = -1;
+        GLint materialPower = -1;
+        GLint globalAmbient = -1;
+        GLint lightDiffuse = -1;
+        GLint lightSpecular = -1;
+        GLint lightAmbient = -1;
+        GLint lightPosition = -1;
+        GLint lightDirection = -1;
+        GLint lightAttenuation = -1;
+        GLint lightRange = -1;
+        GLint fogColour = -1;
+        GLint fogParams = -1;
+        GLint textureFactor = -1;
+        GLint stageConstant = -1;
+        GLint alphaRef = -1;
+        GLint depthBias = -1;
+        std::array<GLint, FixedFunctionStages> stageTexture{};
+    };
+
+    // A bound on the programs kept: far more than the states any content
+    // combines, so only a pathological stream of states starts again.
+    static constexpr size_t Limit = 1024;
+
+    std::map<FixedFunctionKey, Program> programs;
+
+    const Program* Find(const FixedFunctionKey& key);
+    void Clear();
+};
+
+const GLDevice::ProgramCache::Program* GLDevice::ProgramCache::Find(const FixedFunctionKey& key)
+{
+    auto found = programs.find(key);
+    if (found != programs.end())
+    {
+        return found->second.name != 0 ? &found->second : nullptr;
+    }
+    if (programs.size() >= Limit)
+    {
+        Clear();
+    }
+    const FixedFunctionSource source = GenerateFixedFunctionSource(key);
+    Program program;
+    program.name = LinkProgram(source.vertex.c_str(), source.fragment.c_str());
+    if (program.name == 0)
+    {
+        LogLine("Error: GLDevice, the fixed-function program for this state does not build\r\n");
+        programs.emplace(key, program);
+        return nullptr;
+    }
+    const GLuint name = program.name;
+    auto location = [name](const char* uniform) { return glGetUniformLocation(name, uniform); };
+    program.worldView = location("uWorldView");
+    program.projection = location("uProjection");
+    program.targetSize = location("uTargetSize");
+    program.textureMatrix = location("uTextureMatrix");
+    program.materialDiffuse = location("uMaterialDiffuse");
+    program.materialAmbient = location("uMaterialAmbient");
+    program.materialSpecular = location("uMaterialSpecular");
+    program.materialEmissive = location("uMaterialEmissive");
+    program.materialPower = location("uMaterialPower");
+    program.globalAmbient = location("uGlobalAmbient");
+    program.lightDiffuse = location("uLightDiffuse");
+    program.lightSpecular = location("uLightSpecular");
+    program.lightAmbient = location("uLightAmbient");
+    program.lightPosition = location("uLightPosition");
+    program.lightDirection = location("uLightDirection");
+    program.lightAttenuation = location("uLightAttenuation");
+    program.lightRange = location("uLightRange");
+    program.fogColour = location("uFogColour");
+    program.fogParams = location("uFogParams");
+    program.textureFactor = location("uTextureFactor");
+    program.stageConstant = location("uStageConstant");
+    program.alphaRef = location("uAlphaRef");
+    program.depthBias = location("uDepthBias");
+    for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+    {
+        const std::string uniform = "uStageTexture" + std::to_string(stage);
+        program.stageTexture[stage] = location(uniform.c_str());
+    }
+    return &programs.emplace(key, program).first->second;
+}
+
+void GLDevice::ProgramCache::Clear()
+{
+    for (const auto& entry : programs)
+    {
+        if (entry.second.name != 0)
+        {
+            glDeleteProgram(entry.second.name);
+        }
+    }
+    programs.clear();
+}
+
+GLDevice::GLDevice() : programs(std::make_unique<ProgramCache>()) {}
 
 GLDevice::~GLDevice()
 {
@@ -489,6 +719,8 @@ DeviceResult GLDevice::PlatformCreateDevice(void* nativeWindow, const PresentPar
     glGenFramebuffers(1, &presentFramebuffer);
     glGenVertexArrays(1, &vertexArray);
     glGenVertexArrays(1, &presentArray);
+    glGenBuffers(1, &streamVertexBuffer);
+    glGenBuffers(1, &streamIndexBuffer);
     if (!CreateDrawProgram() || !CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight))
     {
         PlatformReleaseDevice();
@@ -525,10 +757,13 @@ void GLDevice::PlatformReleaseDevice()
     glVertexBuffers.clear();
     glIndexBuffers.clear();
     DestroyBackBuffer();
-    glDeleteProgram(program);
+    ReleasePrograms();
     glDeleteProgram(presentProgram);
-    program = 0;
     presentProgram = 0;
+    glDeleteBuffers(1, &streamVertexBuffer);
+    glDeleteBuffers(1, &streamIndexBuffer);
+    streamVertexBuffer = 0;
+    streamIndexBuffer = 0;
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteVertexArrays(1, &presentArray);
     presentArray = 0;
@@ -589,17 +824,12 @@ void GLDevice::DestroyBackBuffer()
 
 bool GLDevice::CreateDrawProgram()
 {
-    program = LinkProgram(DrawVertexShader, DrawFragmentShader);
+    // The draw programs are made per state key as the draws need them.
     presentProgram = LinkProgram(PresentVertexShader, PresentFragmentShader);
-    if (program == 0 || presentProgram == 0)
+    if (presentProgram == 0)
     {
         return false;
     }
-    uniformPretransformed = glGetUniformLocation(program, "pretransformed");
-    uniformTargetSize = glGetUniformLocation(program, "targetSize");
-    uniformWorldViewProjection = glGetUniformLocation(program, "worldViewProjection");
-    uniformHasTexture = glGetUniformLocation(program, "hasTexture");
-    uniformTexture = glGetUniformLocation(program, "stageTexture");
     uniformPresentImage = glGetUniformLocation(presentProgram, "image");
     return true;
 }
@@ -966,129 +1196,277 @@ DeviceResult GLDevice::PlatformPresent()
     return DeviceResult::Ok;
 }
 
-bool GLDevice::PrepareDraw()
+void GLDevice::ReleasePrograms()
 {
-    if (!BindTargets() || program == 0)
+    if (programs != nullptr)
+    {
+        programs->Clear();
+    }
+}
+
+bool GLDevice::PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t stride)
+{
+    if (!BindTargets() || programs == nullptr)
     {
         return false;
     }
-    std::vector<VertexElement> fromFVF;
-    const std::vector<VertexElement>* elements = FindDeclaration(GetCurrentDeclaration());
-    if (elements == nullptr)
+    FixedFunctionInputs inputs;
+    const std::vector<VertexElement>* declared = FindDeclaration(GetCurrentDeclaration());
+    inputs.elements = declared != nullptr ? *declared : ElementsFromFVF(GetFVF());
+    for (const RenderStateDefault& entry : RenderStateDefaults)
     {
-        fromFVF = ElementsFromFVF(GetFVF());
-        elements = &fromFVF;
+        inputs.renderStates[static_cast<uint32_t>(entry.state)] = GetState(entry.state);
     }
-    const StreamBinding& binding = GetStream();
-    auto buffer = glVertexBuffers.find(static_cast<uint32_t>(binding.buffer));
-    if (buffer == glVertexBuffers.end())
+    for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+    {
+        for (TextureStageState state : TextureStageStateList)
+        {
+            inputs.stageStates[stage][static_cast<uint32_t>(state)] = GetStage(stage, state);
+        }
+        inputs.textureBound[stage] = glTextures.count(static_cast<uint32_t>(GetBoundTexture(stage))) != 0;
+    }
+    inputs.lightEnabled = IsLightEnabled(0);
+    inputs.lightType = GetLight(0).type;
+    const FixedFunctionKey key = BuildFixedFunctionKey(inputs);
+    const ProgramCache::Program* program = programs->Find(key);
+    if (program == nullptr)
     {
         return false;
     }
-    const uint32_t coordinateSet = GetStage(0, TextureStageState::TexCoordIndex) & 0xFFFF;
-    const VertexElement* position = nullptr;
-    const VertexElement* colour = nullptr;
-    const VertexElement* texCoord = nullptr;
-    for (const VertexElement& element : *elements)
-    {
-        if ((element.usage == DeclUsage::Position || element.usage == DeclUsage::PositionT) &&
-            element.usageIndex == 0)
-        {
-            position = &element;
-        }
-        else if (element.usage == DeclUsage::Colour && element.usageIndex == 0 && element.type == DeclType::Colour)
-        {
-            colour = &element;
-        }
-        else if (element.usage == DeclUsage::TexCoord && element.usageIndex == coordinateSet &&
-                 element.type == DeclType::Float2)
-        {
-            texCoord = &element;
-        }
-    }
-    if (position == nullptr)
-    {
-        return false;
-    }
+
     glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
-    const GLsizei stride = static_cast<GLsizei>(binding.stride);
-    auto at = [&](const VertexElement* element) {
-        return reinterpret_cast<const void*>(static_cast<uintptr_t>(binding.offset + element->offset));
-    };
-    const bool pretransformed = position->usage == DeclUsage::PositionT;
-    glEnableVertexAttribArray(PositionAttribute);
-    glVertexAttribPointer(PositionAttribute, pretransformed ? 4 : 3, GL_FLOAT, GL_FALSE, stride, at(position));
-    if (colour != nullptr)
+    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    const GLuint attributeCount = FixedFunctionAttribute::TexCoord0 + FixedFunctionCoordinateSets;
+    for (GLuint attribute = 0; attribute < attributeCount; ++attribute)
     {
-        glEnableVertexAttribArray(ColourAttribute);
-        // Colours are stored as the bytes B, G, R, A.
-        glVertexAttribPointer(ColourAttribute, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(colour));
+        glDisableVertexAttribArray(attribute);
     }
-    else
+    // What a vertex lacks reads as Direct3D's defaults: white diffuse, no
+    // specular, no normal.
+    glVertexAttrib4f(FixedFunctionAttribute::Normal, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(FixedFunctionAttribute::Diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(FixedFunctionAttribute::Specular, 0.0f, 0.0f, 0.0f, 0.0f);
+    bool hasPosition = false;
+    for (const VertexElement& element : inputs.elements)
     {
-        glDisableVertexAttribArray(ColourAttribute);
-        glVertexAttrib4f(ColourAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    if (texCoord != nullptr)
-    {
-        glEnableVertexAttribArray(TexCoordAttribute);
-        glVertexAttribPointer(TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride, at(texCoord));
-    }
-    else
-    {
-        glDisableVertexAttribArray(TexCoordAttribute);
-        glVertexAttrib4f(TexCoordAttribute, 0.0f, 0.0f, 0.0f, 1.0f);
+        if (element.stream == DeclEndStream)
+        {
+            break;
+        }
+        const AttributeFormat format = FindAttribute(element);
+        if (format.location < 0 || element.stream != 0)
+        {
+            continue;
+        }
+        hasPosition = hasPosition || format.location == static_cast<GLint>(FixedFunctionAttribute::Position);
+        const GLuint location = static_cast<GLuint>(format.location);
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, format.size, format.type, format.normalised, static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + element.offset)));
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    glUseProgram(program);
-    const StoredSurface* target = FindSurface(GetCurrentRenderTarget());
-    glUniform1i(uniformPretransformed, pretransformed ? 1 : 0);
-    glUniform2f(uniformTargetSize, static_cast<float>(target->width), static_cast<float>(target->height));
-    const Matrix4 worldViewProjection = GetWorld() * GetView() * GetProjection();
-    glUniformMatrix4fv(uniformWorldViewProjection, 1, GL_FALSE, worldViewProjection.m);
-
-    const DeviceTexture bound = GetBoundTexture(0);
-    auto texture = glTextures.find(static_cast<uint32_t>(bound));
-    const StoredTexture* stored = FindTexture(bound);
-    const bool useTexture = texture != glTextures.end() && stored != nullptr &&
-                            GetStage(0, TextureStageState::ColourOp) != TextureOpValue::Disable;
-    glUniform1i(uniformHasTexture, useTexture ? 1 : 0);
-    glUniform1i(uniformTexture, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, useTexture ? texture->second : 0);
-    if (useTexture)
+    if (!hasPosition)
     {
-        const bool hasMips = stored->levels.size() > 1;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(0, SamplerState::AddressU)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(0, SamplerState::AddressV)));
-        const uint32_t magFilter = GetSampler(0, SamplerState::MagFilter);
+        return false;
+    }
+
+    glUseProgram(program->name);
+    const StoredSurface* target = FindSurface(GetCurrentRenderTarget());
+    glUniform2f(program->targetSize, static_cast<float>(target->width), static_cast<float>(target->height));
+    const Matrix4 worldView = GetWorld() * GetView();
+    glUniformMatrix4fv(program->worldView, 1, GL_FALSE, worldView.m);
+    glUniformMatrix4fv(program->projection, 1, GL_FALSE, GetProjection().m);
+    std::array<float, 16 * FixedFunctionStages> matrixUniforms{};
+    for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+    {
+        std::memcpy(&matrixUniforms[stage * 16], GetTextureMatrix(stage).m, sizeof(float) * 16);
+    }
+    glUniformMatrix4fv(program->textureMatrix, static_cast<GLsizei>(FixedFunctionStages), GL_FALSE,
+                       matrixUniforms.data());
+
+    const DeviceMaterial& deviceMaterial = GetMaterial();
+    SetColour(program->materialDiffuse, deviceMaterial.diffuse);
+    SetColour(program->materialAmbient, deviceMaterial.ambient);
+    SetColour(program->materialSpecular, deviceMaterial.specular);
+    SetColour(program->materialEmissive, deviceMaterial.emissive);
+    glUniform1f(program->materialPower, deviceMaterial.power);
+    SetColour(program->globalAmbient, GetState(RenderState::Ambient));
+    // The light is given in world space; the programs light in view space.
+    const DeviceLight& light = GetLight(0);
+    SetColour(program->lightDiffuse, light.diffuse);
+    SetColour(program->lightSpecular, light.specular);
+    SetColour(program->lightAmbient, light.ambient);
+    const DeviceVector position = TransformPoint(light.position, GetView());
+    glUniform3f(program->lightPosition, position.x, position.y, position.z);
+    const DeviceVector direction = TransformDirection(light.direction, GetView());
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    const float toLight = length > 0.0f ? -1.0f / length : 0.0f;
+    glUniform3f(program->lightDirection, direction.x * toLight, direction.y * toLight, direction.z * toLight);
+    glUniform3f(program->lightAttenuation, light.attenuation0, light.attenuation1, light.attenuation2);
+    glUniform1f(program->lightRange, light.range);
+    const std::array<float, 4> fog = ARGBToRGBA(GetState(RenderState::FogColour));
+    glUniform3f(program->fogColour, fog[0], fog[1], fog[2]);
+    glUniform3f(program->fogParams, FloatState(GetState(RenderState::FogStart)),
+                FloatState(GetState(RenderState::FogEnd)), FloatState(GetState(RenderState::FogDensity)));
+    SetColour(program->textureFactor, GetState(RenderState::TextureFactor));
+    std::array<float, 4 * FixedFunctionStages> constants{};
+    for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+    {
+        const std::array<float, 4> rgba = ARGBToRGBA(GetStage(stage, TextureStageState::Constant));
+        std::memcpy(&constants[stage * 4], rgba.data(), sizeof(rgba));
+    }
+    glUniform4fv(program->stageConstant, static_cast<GLsizei>(FixedFunctionStages), constants.data());
+    glUniform1f(program->alphaRef, static_cast<float>(GetState(RenderState::AlphaRef) & 0xFF));
+    glUniform2f(program->depthBias, FloatState(GetState(RenderState::DepthBias)),
+                FloatState(GetState(RenderState::SlopeScaleDepthBias)));
+
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage)
+    {
+        if (key.stages[stage].hasTexture == 0)
+        {
+            continue;
+        }
+        const DeviceTexture bound = GetBoundTexture(stage);
+        const StoredTexture* stored = FindTexture(bound);
+        const GLuint name = glTextures.find(static_cast<uint32_t>(bound))->second;
+        glActiveTexture(GL_TEXTURE0 + stage);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glUniform1i(program->stageTexture[stage], static_cast<GLint>(stage));
+        const bool hasMips = stored != nullptr && stored->levels.size() > 1;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(stage, SamplerState::AddressU)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(stage, SamplerState::AddressV)));
+        const uint32_t magFilter = GetSampler(stage, SamplerState::MagFilter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                         magFilter == TextureFilterValue::Point || magFilter == TextureFilterValue::None ? GL_NEAREST
                                                                                                        : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        GLMinFilter(GetSampler(0, SamplerState::MinFilter), GetSampler(0, SamplerState::MipFilter),
-                                    hasMips));
-        const uint32_t border = GetSampler(0, SamplerState::BorderColour);
-        const float borderColour[4] = {static_cast<float>((border >> 16) & 0xFF) / 255.0f,
-                                       static_cast<float>((border >> 8) & 0xFF) / 255.0f,
-                                       static_cast<float>(border & 0xFF) / 255.0f,
-                                       static_cast<float>((border >> 24) & 0xFF) / 255.0f};
-        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, borderColour);
+                        GLMinFilter(GetSampler(stage, SamplerState::MinFilter),
+                                    GetSampler(stage, SamplerState::MipFilter), hasMips));
+        const std::array<float, 4> border = ARGBToRGBA(GetSampler(stage, SamplerState::BorderColour));
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border.data());
     }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+    ApplyRasterState();
     return true;
+}
+
+void GLDevice::ApplyRasterState()
+{
+    if (GetState(RenderState::ZEnable) != ZBufferType::False)
+    {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GLCompare(GetState(RenderState::ZFunc)));
+    }
+    else
+    {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GetState(RenderState::ZWriteEnable) != 0 ? GL_TRUE : GL_FALSE);
+
+    if (GetState(RenderState::StencilEnable) != 0)
+    {
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GLCompare(GetState(RenderState::StencilFunc)),
+                      static_cast<GLint>(GetState(RenderState::StencilRef)), GetState(RenderState::StencilMask));
+        glStencilOp(GLStencilOp(GetState(RenderState::StencilFail)), GLStencilOp(GetState(RenderState::StencilZFail)),
+                    GLStencilOp(GetState(RenderState::StencilPass)));
+        glStencilMask(GetState(RenderState::StencilWriteMask));
+    }
+    else
+    {
+        glDisable(GL_STENCIL_TEST);
+    }
+
+    if (GetState(RenderState::AlphaBlendEnable) != 0)
+    {
+        glEnable(GL_BLEND);
+        GLenum source = GL_ONE;
+        GLenum destination = GL_ZERO;
+        GLBlendPair(GetState(RenderState::SrcBlend), GetState(RenderState::DestBlend), source, destination);
+        const GLenum op = GLBlendOp(GetState(RenderState::BlendOp));
+        if (GetState(RenderState::SeparateAlphaBlendEnable) != 0)
+        {
+            GLenum alphaSource = GL_ONE;
+            GLenum alphaDestination = GL_ZERO;
+            GLBlendPair(GetState(RenderState::SrcBlendAlpha), GetState(RenderState::DestBlendAlpha), alphaSource,
+                        alphaDestination);
+            glBlendFuncSeparate(source, destination, alphaSource, alphaDestination);
+            glBlendEquationSeparate(op, GLBlendOp(GetState(RenderState::BlendOpAlpha)));
+        }
+        else
+        {
+            glBlendFunc(source, destination);
+            glBlendEquation(op);
+        }
+        const std::array<float, 4> factor = ARGBToRGBA(GetState(RenderState::BlendFactor));
+        glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+    }
+    else
+    {
+        glDisable(GL_BLEND);
+    }
+
+    // Rows are stored top first, so what Direct3D sees as clockwise on the
+    // screen has a positive area in OpenGL's window coordinates, which is
+    // counter-clockwise there.
+    glFrontFace(GL_CCW);
+    switch (GetState(RenderState::CullMode))
+    {
+    case CullValue::Clockwise:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    case CullValue::CounterClockwise:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
+    }
+
+    switch (GetState(RenderState::FillMode))
+    {
+    case FillModeValue::Point:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+        break;
+    case FillModeValue::Wireframe:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        break;
+    default:
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        break;
+    }
+    float pointSize = FloatState(GetState(RenderState::PointSize));
+    pointSize = std::max(pointSize, FloatState(GetState(RenderState::PointSizeMin)));
+    pointSize = std::min(pointSize, FloatState(GetState(RenderState::PointSizeMax)));
+    glPointSize(std::isfinite(pointSize) && pointSize >= 1.0f ? pointSize : 1.0f);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+
+    if (GetState(RenderState::ScissorTestEnable) != 0)
+    {
+        const DeviceRect& rect = GetScissorRect();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0));
+    }
+    else
+    {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    const uint32_t writes = GetState(RenderState::ColourWriteEnable);
+    glColorMask((writes & ColourWriteValue::Red) != 0 ? GL_TRUE : GL_FALSE,
+                (writes & ColourWriteValue::Green) != 0 ? GL_TRUE : GL_FALSE,
+                (writes & ColourWriteValue::Blue) != 0 ? GL_TRUE : GL_FALSE,
+                (writes & ColourWriteValue::Alpha) != 0 ? GL_TRUE : GL_FALSE);
 }
 
 void GLDevice::PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    if (!PrepareDraw())
+    const StreamBinding& binding = GetStream();
+    auto buffer = glVertexBuffers.find(static_cast<uint32_t>(binding.buffer));
+    if (buffer == glVertexBuffers.end() || !PrepareDraw(buffer->second, binding.offset, binding.stride))
     {
+        glBindVertexArray(0);
         return;
     }
     glDrawArrays(GLPrimitive(type), static_cast<GLint>(startVertex), VertexCount(type, primitiveCount));
@@ -1100,8 +1478,12 @@ void GLDevice::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVe
 {
     auto found = glIndexBuffers.find(static_cast<uint32_t>(GetCurrentIndices()));
     StoredBuffer* stored = FindIndexBuffer(GetCurrentIndices());
-    if (found == glIndexBuffers.end() || stored == nullptr || !PrepareDraw())
+    const StreamBinding& binding = GetStream();
+    auto buffer = glVertexBuffers.find(static_cast<uint32_t>(binding.buffer));
+    if (found == glIndexBuffers.end() || stored == nullptr || buffer == glVertexBuffers.end() ||
+        !PrepareDraw(buffer->second, binding.offset, binding.stride))
     {
+        glBindVertexArray(0);
         return;
     }
     const bool wide = stored->layout == static_cast<uint32_t>(DeviceFormat::Index32);
@@ -1110,6 +1492,33 @@ void GLDevice::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVe
                              wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u)),
                              baseVertexIndex);
+    glBindVertexArray(0);
+}
+
+void GLDevice::PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                       uint32_t vertexBytes, uint32_t stride, const void* indexData,
+                                       uint32_t indexSize)
+{
+    // The stream buffer is orphaned on every draw, so a draw never waits on
+    // the one before it.
+    glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertexData, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (!PrepareDraw(streamVertexBuffer, 0, stride))
+    {
+        glBindVertexArray(0);
+        return;
+    }
+    const GLsizei count = VertexCount(type, primitiveCount);
+    if (indexData == nullptr)
+    {
+        glDrawArrays(GLPrimitive(type), 0, count);
+        glBindVertexArray(0);
+        return;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * indexSize, indexData, GL_STREAM_DRAW);
+    glDrawElements(GLPrimitive(type), count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     glBindVertexArray(0);
 }
 

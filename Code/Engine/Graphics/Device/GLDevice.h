@@ -12,12 +12,16 @@
 // texture's row 0 is its top row and texture coordinate v = 0; the back
 // buffer's row 0 is the top of the picture (Present turns it for the window).
 //
-// Drawing: until the fixed-function pipeline is emulated, a draw uses one
-// small program: pre-transformed positions (with Direct3D's pixel centres) or
-// positions through world x view x projection, the vertex colour when the
-// layout has one, and stage 0's texture (with its sampler state) when one is
-// bound and the stage is not disabled. Depth test, blending and culling stay
-// off. The stored render and stage states do not change the picture yet.
+// Drawing: the fixed-function pipeline that the stored states describe is
+// emulated by GLSL programs made per state key and kept (GLFixedFunction.h:
+// the texture-stage cascade, lighting, fog, alpha test, depth bias,
+// pre-transformed vertices). The rest of the state becomes OpenGL state at
+// each draw: depth test and writes, stencil, blending, culling (Direct3D's
+// winding is judged on the screen, whose rows are stored top first here, so
+// a clockwise triangle is counter-clockwise to OpenGL), fill mode, point
+// size, scissor and colour writes. Each stage samples its texture with the
+// sampler state of the same number. User-memory draws go through one
+// streaming buffer.
 //
 // Only this file and GLDevice.cpp in the graphics library see OpenGL or SDL.
 #pragma once
@@ -26,6 +30,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 namespace velmar
 {
@@ -64,6 +69,9 @@ protected:
     void PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount) override;
     void PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
                                       uint32_t primitiveCount) override;
+    void PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                 uint32_t vertexBytes, uint32_t stride, const void* indexData,
+                                 uint32_t indexSize) override;
 
 private:
     bool CreateBackBuffer(uint32_t width, uint32_t height);
@@ -72,8 +80,12 @@ private:
     // Binds the draw framebuffer with the current target and depth surface
     // and sets the viewport to the target; false when it is incomplete.
     bool BindTargets();
-    // Sets the vertex attributes, program and texture of a draw.
-    bool PrepareDraw();
+    // Sets the vertex attributes from the buffer (the stream's layout at
+    // offset, stride apart), the fixed-function program with its uniforms,
+    // the stage textures and the OpenGL state of a draw.
+    bool PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t stride);
+    void ApplyRasterState();
+    void ReleasePrograms();
 
     void* window = nullptr;
     void* context = nullptr;
@@ -87,14 +99,14 @@ private:
     uint32_t presentFramebuffer = 0;
     uint32_t vertexArray = 0;
     uint32_t presentArray = 0;
-    uint32_t program = 0;
     uint32_t presentProgram = 0;
     int uniformPresentImage = -1;
-    int uniformPretransformed = -1;
-    int uniformTargetSize = -1;
-    int uniformWorldViewProjection = -1;
-    int uniformHasTexture = -1;
-    int uniformTexture = -1;
+    // The buffers that user-memory draws stream through.
+    uint32_t streamVertexBuffer = 0;
+    uint32_t streamIndexBuffer = 0;
+    // The fixed-function programs by state key (defined in GLDevice.cpp).
+    struct ProgramCache;
+    std::unique_ptr<ProgramCache> programs;
 
     std::map<uint32_t, uint32_t> glTextures;
     std::map<uint32_t, uint32_t> glDepthSurfaces;

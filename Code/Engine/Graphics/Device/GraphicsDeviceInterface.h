@@ -261,6 +261,17 @@ public:
     virtual DeviceResult DrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t minIndex,
                                               uint32_t vertexCount, uint32_t startIndex,
                                               uint32_t primitiveCount) = 0;
+    // Draws from the caller's memory with the bound declaration: the
+    // vertices the primitives need, stride bytes apart, and for the indexed
+    // form the indices (Index16 or Index32), each below minIndex +
+    // vertexCount. Afterwards stream 0 is unbound (the index buffer binding
+    // stays), so a later buffer draw must set its stream again.
+    virtual DeviceResult DrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
+                                         uint32_t stride) = 0;
+    virtual DeviceResult DrawIndexedPrimitiveUP(DevicePrimitive type, uint32_t minIndex, uint32_t vertexCount,
+                                                uint32_t primitiveCount, const void* indexData,
+                                                DeviceFormat indexFormat, const void* vertexData,
+                                                uint32_t stride) = 0;
 };
 
 } // namespace velmar

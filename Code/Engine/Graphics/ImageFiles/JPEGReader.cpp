@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace velmar
 {
@@ -24,6 +25,8 @@ struct JPEGDecoder
     jpeg_error_mgr errors;
     std::jmp_buf jump;
     bool created = false;
+    // The compressed data ended before the image did.
+    bool dataEnded = false;
     std::vector<uint8_t> rows;
 };
 
@@ -33,10 +36,16 @@ void OnError(j_common_ptr info)
     std::longjmp(decoder->jump, 1);
 }
 
-void OnMessage(j_common_ptr info)
+// Warnings (level -1) about damaged but readable data are not worth a log
+// line, except one that says the data ran out: libjpeg would invent the
+// rest of the image, however large its header says it is, so a few bytes
+// could make a texture of any size; the reader stops there instead.
+void OnMessage(j_common_ptr info, int level)
 {
-    // Warnings about damaged but readable data are not worth a log line.
-    (void)info;
+    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER))
+    {
+        static_cast<JPEGDecoder*>(info->client_data)->dataEnded = true;
+    }
 }
 
 bool Decode(JPEGDecoder& decoder, const uint8_t* data, uint64_t size, uint32_t maxDimension, DecodedImage& image)
@@ -70,12 +79,16 @@ bool Decode(JPEGDecoder& decoder, const uint8_t* data, uint64_t size, uint32_t m
     while (info.output_scanline < height)
     {
         JSAMPROW row = &decoder.rows[static_cast<uint64_t>(info.output_scanline) * width * components];
-        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+        if (jpeg_read_scanlines(&info, &row, 1) != 1 || decoder.dataEnded)
         {
             return false;
         }
     }
     jpeg_finish_decompress(&info);
+    if (decoder.dataEnded)
+    {
+        return false;
+    }
 
     DecodedImage::Level level;
     level.width = width;
@@ -122,7 +135,7 @@ bool ReadJPEGImage(const uint8_t* data, uint64_t size, uint32_t maxDimension, De
     const std::unique_ptr<JPEGDecoder> decoder = std::make_unique<JPEGDecoder>();
     decoder->info.err = jpeg_std_error(&decoder->errors);
     decoder->errors.error_exit = OnError;
-    decoder->errors.output_message = OnMessage;
+    decoder->errors.emit_message = OnMessage;
     decoder->info.client_data = decoder.get();
     if (setjmp(decoder->jump) != 0)
     {

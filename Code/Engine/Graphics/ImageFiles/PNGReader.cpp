@@ -6,6 +6,43 @@
 namespace velmar
 {
 
+namespace
+{
+
+constexpr uint64_t SignatureBytes = 8;
+// Length, type and checksum around each chunk's data.
+constexpr uint64_t ChunkFrameBytes = 12;
+
+uint32_t LoadBig32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// Every chunk up to IEND lies inside the data. libpng allocates the length
+// a chunk claims before it finds the data too short, so a few bytes naming a
+// chunk of a gigabyte would cost a gigabyte; they are refused here first.
+bool ChunksFit(const uint8_t* data, uint64_t size)
+{
+    uint64_t at = SignatureBytes;
+    while (size - at >= ChunkFrameBytes)
+    {
+        const uint64_t length = LoadBig32(data + at);
+        if (length > size - at - ChunkFrameBytes)
+        {
+            return false;
+        }
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+        {
+            break;
+        }
+        at += ChunkFrameBytes + length;
+    }
+    return true;
+}
+
+} // namespace
+
 bool IsPNGFile(const uint8_t* data, uint64_t size)
 {
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -14,7 +51,7 @@ bool IsPNGFile(const uint8_t* data, uint64_t size)
 
 bool ReadPNGImage(const uint8_t* data, uint64_t size, uint32_t maxDimension, DecodedImage& image)
 {
-    if (!IsPNGFile(data, size))
+    if (!IsPNGFile(data, size) || !ChunksFit(data, size))
     {
         return false;
     }

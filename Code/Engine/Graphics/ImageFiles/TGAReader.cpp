@@ -166,6 +166,14 @@ bool ReadTGAImage(const uint8_t* data, uint64_t size, uint32_t maxDimension, Dec
     }
     else
     {
+        // A packet covers at most 128 pixels and takes its header byte and at
+        // least one pixel: data too short to fill the image that way is
+        // refused before the image is allocated, not after.
+        const uint64_t fewestPackets = (pixelCount + 127) / 128;
+        if (fewestPackets * (1u + pixelBytes) > size - offset)
+        {
+            return false;
+        }
         pixels.resize(static_cast<size_t>(pixelData));
         uint64_t written = 0;
         while (written < pixelCount)

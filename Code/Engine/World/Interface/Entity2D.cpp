@@ -2,9 +2,13 @@
 // Entity2D.h).
 #include "World/Interface/Entity2D.h"
 
+#include "Foundation/String.h"
+#include "Graphics/MaterialContainer.h"
+#include "Graphics/Render2DManager.h"
 #include "World/Interface/Bounds2D.h"
 #include "World/Interface/Entity2DMouse.h"
 #include "World/Interface/IWindowInput.h"
+#include "World/Interface/RenderableAABB2.h"
 #include "World/NodeKinds.h"
 
 #include <cmath>
@@ -13,6 +17,9 @@ namespace velmar
 {
 namespace
 {
+
+const char* const SharedMaterialName = "+2DVertexColourAlpha";
+constexpr uint32_t DebugBoundsColour = 0xFFFF0000;
 
 // One colour channel as a byte: truncated toward zero, and kept within the
 // byte so that a component outside 0..1 cannot spill into its neighbour.
@@ -389,10 +396,54 @@ void Entity2D::Render()
     {
         return;
     }
-    // The own rectangle (and the debug outline) is drawn through the 2D
-    // batcher, which the graphics side provides; until then nothing of the
-    // entity itself reaches the screen, but the tree is walked as when drawn.
+    if (renderIndividual)
+    {
+        if (Render2DManager* batcher = Render2DManager::GetInstance())
+        {
+            batcher->SetTransform(GetWorldTransform());
+            batcher->AddQuad(0.0f, 0.0f, width, height, 0.0f, 0.0f, 1.0f, 1.0f, packedColour, sharedMaterial);
+        }
+        DrawDebugBounds();
+    }
     RenderChildren();
+}
+
+void Entity2D::DrawDebugBounds()
+{
+    if (!debugBounds)
+    {
+        return;
+    }
+    Render2DManager* batcher = Render2DManager::GetInstance();
+    if (batcher == nullptr)
+    {
+        return;
+    }
+    batcher->SetTransform(Matrix3());
+    RenderableAABB2 outline(GetBounds(), DebugBoundsColour);
+    outline.Render();
+}
+
+void Entity2D::InitialiseMaterial()
+{
+    ReleaseMaterial();
+    if (MaterialContainer* materials = MaterialContainer::GetInstance())
+    {
+        sharedMaterial = materials->GetMaterial(String(SharedMaterialName));
+    }
+}
+
+void Entity2D::ReleaseMaterial()
+{
+    if (sharedMaterial == nullptr)
+    {
+        return;
+    }
+    if (MaterialContainer* materials = MaterialContainer::GetInstance())
+    {
+        materials->Release(sharedMaterial);
+    }
+    sharedMaterial = nullptr;
 }
 
 void Entity2D::RenderContents() {}

@@ -22,6 +22,16 @@
 // inverse and both rectangles of every descendant, and the subtree bounds of
 // every ancestor, which contain this entity's rectangle.
 //
+// Drawing: an entity with RenderIndividual on draws its own rectangle, (0, 0)
+// to (width, height) in its world transform and its packed colour, as one
+// quad of the 2D batcher in the shared material "+2DVertexColourAlpha"
+// (InitialiseMaterial acquires it once at start-up, ReleaseMaterial gives
+// it back at shutdown; without it the quad has no material and draws in the
+// vertex colour as the device leaves it), then its debug outline when asked
+// for (its bounds in red, drawn at once as screen-space lines), then its
+// children. The batcher's transform is left at the last entity's world
+// transform; whoever draws next sets its own.
+//
 // Mouse handling runs in the update after the children, so children decide
 // their mouse states before their parent in the same frame. The mouse comes
 // from the Entity2DMouse installed with SetMouse (none: nothing is over any
@@ -47,6 +57,7 @@ namespace velmar
 
 struct Entity2DMouse;
 class IWindowInput;
+class Material;
 
 class Entity2D : public StateEntity
 {
@@ -109,6 +120,14 @@ public:
     const AABB2& GetSubtreeBounds();
 
     void RenderChildren();
+    // Outlines the bounds in red (at the identity transform) when the
+    // debug-bounds flag is set.
+    void DrawDebugBounds();
+
+    // The shared material of the plain rectangles.
+    static void InitialiseMaterial();
+    static void ReleaseMaterial();
+    static Material* GetSharedMaterial() { return sharedMaterial; }
     // effective transparency := transparency x the parent's (as the parent
     // last computed it); the packed colour from the colour and that.
     void UpdateColour();
@@ -210,6 +229,7 @@ private:
     static inline const Entity2DMouse* mouse = nullptr;
     static inline IWindowInput* windowInput = nullptr;
     static inline bool contentInputAllowed = true;
+    static inline Material* sharedMaterial = nullptr;
 };
 
 } // namespace velmar

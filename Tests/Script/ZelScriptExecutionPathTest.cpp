@@ -1,0 +1,347 @@
+// The fast loop against the reference path. Every script here runs twice,
+// each time in an engine of its own: once on the fast loop (fused runs,
+// direct operands, slots re-entered without being set up again) and once
+// with every instruction through its handler in the opcode table. What each
+// run leaves observable is written down frame by frame (the log, the
+// processor's flags, counters, comparison register and frames) and at the
+// end (every value-stack slot, stale ones included, the returned value and
+// every global, floats by their exact bits); the two records must be equal.
+//
+// The scripts are the benchmark programs of Bench/ at their small sizes and
+// language scripts that reach each instruction's rules, the operand modes,
+// the kinds a store converts to, the runs the fast loop fuses (and branches
+// into their middle), calls in every shape, waits across frames, natives
+// that call back into scripts, and halts.
+#include "Foundation/FileTestFolder.h"
+#include "Foundation/LogFile.h"
+#include "Foundation/PCFileManager.h"
+#include "Foundation/QuitOnEscape.h"
+#include "Foundation/ResourceManager.h"
+#include "Foundation/Variable.h"
+#include "Foundation/VariableContainer.h"
+#include "Script/ZelScriptCallFrame.h"
+#include "Script/ZelScriptFunction.h"
+#include "Script/ZelScriptProcessor.h"
+#include "Script/ZelScriptStackSlot.h"
+#include "Script/ZelScriptSystem.h"
+#include "Script/ZelScriptWorldLoader.h"
+#include "ScriptLibrary/ScriptLibraryBindings.h"
+#include "World/Entity.h"
+#include "World/EntityContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace velmar
+{
+namespace
+{
+
+constexpr float TimeStep = 1.0f / 60.0f;
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return text;
+}
+
+// A variable as exactly as it can be observed: name, kind, flags, array
+// place and value (a float by its bits).
+std::string Dump(const Variable& value)
+{
+    std::string out = Format("%s %s%s%s [%u %u] ", value.GetName().GetText(), GetVariableTypeName(value.GetKind()),
+                             value.IsConstant() ? " constant" : "", value.IsBound() ? " bound" : "",
+                             static_cast<unsigned>(value.GetArraySize()), static_cast<unsigned>(value.GetArrayIndex()));
+    switch (value.GetKind())
+    {
+    case VariableType::Float:
+        out += Format("%a", static_cast<double>(value.GetFloat()));
+        break;
+    case VariableType::String:
+        out += std::string("\"") + value.GetText() + "\"";
+        break;
+    case VariableType::Undefined:
+        break;
+    default:
+        out += Format("%d", static_cast<int>(value.GetNumber()));
+        break;
+    }
+    return out;
+}
+
+std::string DumpProcessor(const ZelScriptProcessor& processor)
+{
+    std::string out = Format("stopped %d halted %d yielded %d frames %d waits %d %a comparison %d top %d arguments %d\n",
+                             processor.IsStopped(), processor.IsHalted(), processor.IsYielded(),
+                             static_cast<int>(processor.GetFrameCounter()), static_cast<int>(processor.GetWaitFrames()),
+                             static_cast<double>(processor.GetWaitSeconds()), static_cast<int>(processor.GetComparison()),
+                             static_cast<int>(processor.GetStackTop()), static_cast<int>(processor.GetArgumentCount()));
+    for (int32_t i = 0; i < processor.GetFrameCount(); ++i)
+    {
+        const ZelScriptCallFrame* frame = processor.GetFrame(i);
+        out += Format("  frame %d %s at %d arguments %d locals %d result ", static_cast<int>(i),
+                      frame->function->GetName().GetText(), static_cast<int>(frame->codeOffset),
+                      static_cast<int>(frame->argumentBase), static_cast<int>(frame->localBase));
+        out += Dump(frame->result) + "\n";
+    }
+    return out;
+}
+
+// One engine, as the runner builds it, in the test's folder.
+class Engine
+{
+public:
+    explicit Engine(ZelScriptExecution execution) { ZelScriptProcessor::SetExecution(execution); }
+    ~Engine() { ZelScriptProcessor::SetExecution(ZelScriptExecution::Fast); }
+
+    // Loads the files (world order), runs function on a new entity until
+    // its script stops or halts or frames pass, and returns the record.
+    std::string Run(std::vector<String> scriptFiles, const char* function, int frames)
+    {
+        const size_t logStart = ReadLog().size();
+        if (!ZelScriptWorldLoader::Load(scriptFiles))
+        {
+            return "cannot load: " + ReadLog().substr(logStart);
+        }
+        std::string record;
+        size_t logSeen = ReadLog().size();
+        Entity* entity = entities.Create("Driver", "Entity");
+        if (entity == nullptr || !entity->SetFunction(function))
+        {
+            return "cannot start " + std::string(function);
+        }
+        const ZelScriptProcessor& processor = *entity->GetScriptProcessor();
+        for (int frame = 0; frame < frames && !processor.IsStopped() && !processor.IsHalted(); ++frame)
+        {
+            entity->Update(TimeStep);
+            const std::string text = ReadLog();
+            record += Format("-- frame %d\n", frame) + text.substr(logSeen) + DumpProcessor(processor);
+            logSeen = text.size();
+        }
+        record += "-- slots\n";
+        for (int32_t i = 0; i < processor.GetStackSlotCount(); ++i)
+        {
+            const auto* slot = static_cast<const ZelScriptStackSlot*>(processor.GetStackSlot(i));
+            record += Format("%d (%u %u) ", static_cast<int>(i), static_cast<unsigned>(slot->GetSlotArraySize()),
+                             static_cast<unsigned>(slot->GetSlotArrayBase())) +
+                      Dump(*slot) + "\n";
+        }
+        record += "returned " + Dump(processor.GetReturnValue()) + "\n-- globals\n";
+        for (const auto& [name, global] : globals.GetResources())
+        {
+            record += Dump(*global) + "\n";
+        }
+        record += Format("-- script error %d\n", static_cast<int>(scripts.GetError()));
+        entities.Release(entity);
+        return record;
+    }
+
+private:
+    static std::string ReadLog() { return test::ReadTextFile("Run.log"); }
+
+    PCFileManager files;
+    LogFile log{"Run.log"};
+    ResourceManager registry;
+    VariableContainer globals;
+    ScriptLibraryBindings bindings;
+    ZelScriptSystem scripts{&bindings};
+    EntityContainer entities;
+};
+
+struct PathCase
+{
+    const char* behaviour;
+    // A benchmark program's name in Bench/, or empty for source.
+    const char* program;
+    const char* source;
+    const char* function;
+    int frames;
+};
+
+void PrintTo(const PathCase& c, std::ostream* out)
+{
+    *out << c.behaviour;
+}
+
+class ZelScriptExecutionPathTest : public ::testing::TestWithParam<PathCase>
+{
+protected:
+    ZelScriptExecutionPathTest() { SetQuitOnEscape(false); }
+
+    std::string Record(ZelScriptExecution execution)
+    {
+        const PathCase& c = GetParam();
+        const std::string path = "ZelScripts/Test.zelscript";
+        if (c.program[0] != 0)
+        {
+            std::ifstream in(std::string(QUILLON_BENCH_DIR) + "/" + c.program + ".zelscript", std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            test::WriteTextFile(path, text.str());
+        }
+        else
+        {
+            test::WriteTextFile(path, c.source);
+        }
+        Engine engine(execution);
+        return engine.Run({String(path.c_str())}, c.function, c.frames);
+    }
+
+    test::FileTestFolder folder;
+};
+
+TEST_P(ZelScriptExecutionPathTest, LeavesWhatTheReferencePathLeaves)
+{
+    const std::string fast = Record(ZelScriptExecution::Fast);
+    const std::string reference = Record(ZelScriptExecution::Reference);
+    EXPECT_EQ(fast, reference);
+    // The run must have done something worth comparing.
+    EXPECT_NE(fast.find("-- frame 0"), std::string::npos) << fast;
+}
+
+// ---- the benchmark programs, at their small sizes ---------------------------------
+const PathCase BenchCases[] = {
+    {"the Fibonacci benchmark", "Fibonacci", "", "Small", 10},
+    {"the sieve benchmark", "Sieve", "", "Small", 10},
+    {"the float loop benchmark", "FloatLoop", "", "Small", 10},
+    {"the string benchmark", "Strings", "", "Small", 10},
+    {"the array call benchmark", "ArrayCalls", "", "Small", 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bench, ZelScriptExecutionPathTest, ::testing::ValuesIn(BenchCases));
+
+// ---- the language -------------------------------------------------------------------
+const PathCase LanguageCases[] = {
+    {"arithmetic in the int and the float form, wrapping and converting", "",
+     "function Main()\n{\n"
+     "integer i := 7\nfloat f := 0.5\nstring s := \"12\"\n"
+     "integer big := 2147483647\n"
+     "integer r := i + f\nPrint( r )\n"
+     "float g := i + f\nPrint( g )\n"
+     "r := big + 1\nPrint( r )\n"
+     "r := big * 3\nPrint( r )\n"
+     "g := 7 / 2\nPrint( g )\n"
+     "r := 7 / 2\nPrint( r )\n"
+     "r := -7 % 3\nPrint( r )\n"
+     "g := -7 % 3\nPrint( g )\n"
+     "g := 2.5 % -1.5\nPrint( g )\n"
+     "s := s + 1\nPrint( s )\n"
+     "r := s\nPrint( r )\n"
+     "g := -g\nPrint( g )\n"
+     "g := 1.0 / 0.0\nPrint( g )\n"
+     "r := g\nPrint( r )\n"
+     "}\n",
+     "Main", 10},
+    {"comparisons with their epsilon, logic and bits, into every kind", "",
+     "function Main()\n{\n"
+     "integer r := 1.0 = 1.0000005\nPrint( r )\n"
+     "float f := 1.0 != 1.00001\nPrint( f )\n"
+     "string s := 3 < 3.0000001\nPrint( s )\n"
+     "r := 2 > 1\nPrint( r )\nr := 1.0 <= 1.0\nPrint( r )\nr := 1.0 >= 1.000001\nPrint( r )\n"
+     "r := 0 or 2\nPrint( r )\nr := 1 and 0.5\nPrint( r )\nr := 1 xor 1\nPrint( r )\n"
+     "r := not 0\nPrint( r )\nr := not \"x\"\nPrint( r )\n"
+     "r := 12 | 3\nPrint( r )\nr := 12 & 6\nPrint( r )\nr := 12 ^ 6\nPrint( r )\n"
+     "r := 7.9 | 0\nPrint( r )\n"
+     "}\n",
+     "Main", 10},
+    {"if, elseif and else, while, and for loops up, down and by a variable step", "",
+     "function Classify(integer n) integer\n{\n"
+     "if n < 0\n{\nreturn -1\n}\nelseif n = 0\n{\nreturn 0\n}\nelse\n{\nreturn 1\n}\n}\n"
+     "function Main()\n{\n"
+     "integer i\ninteger total := 0\n"
+     "for i from 0 to 10\n{\ntotal := total + i\n}\nPrint( total )\nPrint( i )\n"
+     "for i from 10 to 0 step -3\n{\nPrint( i )\n}\n"
+     "integer s := -2\nfor i from 10 to 0 step s\n{\nPrint( i )\n}\n"
+     "float x\nfor x from 0.5 to 2.0 step 0.25\n{\ntotal := total + x\n}\nPrint( total )\n"
+     "integer k := 0\nwhile k < 5\n{\nk := k + 2\n}\nPrint( k )\n"
+     "integer c := Classify( -4 )\nPrint( c )\nc := Classify( 0 )\nPrint( c )\nc := Classify( 9 )\nPrint( c )\n"
+     "integer j := 3\nwhile j\n{\nj := j - 1\nif j = 1\n{\nPrint( j )\n}\n}\n"
+     "}\n",
+     "Main", 10},
+    {"a string loop variable turns float, and its slot is set up again", "",
+     "function Loop() integer\n{\nstring s\ninteger n := 0\n"
+     "for s from 1 to 3\n{\nn := n + 1\n}\nPrint( s )\nreturn n\n}\n"
+     "function Main()\n{\ninteger a := Loop()\ninteger b := Loop()\nPrint( a + b )\n}\n",
+     "Main", 10},
+    {"stale slot values are seen by the next call that does not write them", "",
+     "function Writer(integer v)\n{\ninteger a := v\nfloat b := v * 0.5\nstring c := \"left\"\n}\n"
+     "function Peeker()\n{\ninteger a\nfloat b\nstring c\nPrint( a )\nPrint( b )\nPrint( c )\n}\n"
+     "function Other()\n{\nstring x := \"other\"\ninteger y[3]\n}\n"
+     "function Main()\n{\nWriter( 7 )\nPeeker()\nOther()\nPeeker()\nWriter( 9 )\nWriter( 3 )\nPeeker()\n}\n",
+     "Main", 10},
+    {"arrays local, global and passed as parameters, with variable subscripts", "",
+     "integer table[4] := 1 2 3 4\n"
+     "function Sum(float v[3]) float\n{\nfloat t := 0.0\ninteger i\n"
+     "for i from 0 to 2\n{\nfloat e\ne := v[i]\nt := t + e\n}\nreturn t\n}\n"
+     "function Scale(float v[3], float by)\n{\ninteger i\nfor i from 0 to 2\n{\nfloat e\ne := v[i]\n"
+     "v[i] := e * by\n}\n}\n"
+     "function Main()\n{\nfloat v[3] := 1.5 2.5 3.5\nfloat s := Sum( v )\nPrint( s )\nScale( v, 2.0 )\ns := Sum( v )\nPrint( s )\n"
+     "integer i\ninteger t := 0\nfor i from 0 to 3\n{\ninteger e\ne := table[i]\nt := t + e\ntable[i] := e * 10\n}\n"
+     "Print( t )\ninteger w\nw := table[2]\nPrint( w )\nfloat z\nz := v[2]\nPrint( z )\n"
+     "integer n := ArraySize( v )\nPrint( n )\n}\n",
+     "Main", 10},
+    {"recursion through two functions with different locals at alternating depths", "",
+     "function Even(integer n) integer\n{\nif n = 0\n{\nreturn 1\n}\nreturn Odd( n - 1 )\n}\n"
+     "function Odd(integer n) integer\n{\nfloat pad[5]\nstring s := \"odd\"\nif n = 0\n{\nreturn 0\n}\n"
+     "return Even( n - 1 )\n}\n"
+     "function Tri(integer n) integer\n{\nif n < 1\n{\nreturn 0\n}\nreturn n + Tri( n - 1 )\n}\n"
+     "function Main()\n{\ninteger r := Even( 9 )\nPrint( r )\nr := Odd( 9 )\nPrint( r )\nr := Tri( 30 )\nPrint( r )\n"
+     "integer k\nfor k from 1 to 4\n{\nr := Even( k ) + Tri( k )\nPrint( r )\n}\n}\n",
+     "Main", 10},
+    {"calls that take turns at one depth read what the other left in their slots", "",
+     "function A(integer k) float\n{\nfloat v[3]\nstring s\nfloat first\nfirst := v[0]\nv[0] := k\n"
+     "s := \"a\"\nAppendString( s, k )\nreturn first\n}\n"
+     "function C(integer k) float\n{\nfloat v[3]\nstring s\nfloat first\nfirst := v[1]\nv[1] := k * 2\n"
+     "return first\n}\n"
+     "function B(integer k)\n{\ninteger x := k * 10\nfloat y := k\nstring t := \"b\"\n}\n"
+     "function Main()\n{\ninteger i\nfloat r\nfor i from 1 to 6\n{\nr := A( i )\nPrint( r )\nB( i )\n"
+     "r := C( i )\nPrint( r )\nB( i + 1 )\nr := C( i )\nPrint( r )\n}\n}\n",
+     "Main", 10},
+    {"parameters are passed by reference and results take the callee's kind", "",
+     "function Bump(integer x)\n{\nx := x + 1\n}\n"
+     "function Name(integer n) string\n{\nstring s := \"n\"\nAppendString( s, n )\nreturn s\n}\n"
+     "function Half(integer n) float\n{\nreturn n / 2\n}\n"
+     "function Main()\n{\ninteger a := 1\nBump( a )\nBump( a )\nPrint( a )\n"
+     "string s\ns := Name( a )\nPrint( s )\nfloat h := Half( 7 )\nPrint( h )\ninteger t := Half( 7 )\nPrint( t )\n"
+     "integer n := StringLength( Name( 123 ) )\nPrint( n )\nn := CompareString( \"a\", Name( 1 ) )\nPrint( n )\n}\n",
+     "Main", 10},
+    {"waits and yields across frames, inside nested calls", "",
+     "function Inner(integer n)\n{\nPrint( n )\nWait()\nPrint( n + 100 )\n}\n"
+     "function Main()\n{\ninteger i\nfor i from 1 to 3\n{\nInner( i )\nWaitFrames( 2 )\n}\n"
+     "Print( frameCount )\nWaitTime( 0.05 )\nPrint( frameCount )\n}\n",
+     "Main", 40},
+    {"a native that calls back into a script keeps the frames right", "",
+     "function Callee()\n{\nfloat local := 2.5\nPrint( local )\nWait()\nPrint( local + 1 )\n}\n"
+     "function Main()\n{\ninteger x := 5\nPrint( x )\nCallFunction( \"Callee\" )\nPrint( x )\n}\n",
+     "Main", 10},
+    {"an int division by zero halts where the reference halts", "",
+     "function Divide(integer a, integer b) integer\n{\ninteger q\nq := a / b\nreturn q\n}\n"
+     "function Main()\n{\ninteger q := Divide( 7, 2 )\nPrint( q )\ninteger z := 0\ninteger r := 1\nr := r / z\nPrint( r )\n}\n",
+     "Main", 10},
+    {"an index outside an array halts where the reference halts", "",
+     "function Main()\n{\nfloat v[3] := 1.0 2.0 3.0\ninteger i\nfloat e\n"
+     "for i from 0 to 5\n{\ne := v[i]\nPrint( e )\n}\n}\n",
+     "Main", 10},
+    {"runaway recursion halts at the depth limit", "",
+     "function Down(integer n) integer\n{\nreturn Down( n + 1 ) + 1\n}\n"
+     "function Main()\n{\ninteger r := Down( 0 )\nPrint( r )\n}\n",
+     "Main", 10},
+};
+
+INSTANTIATE_TEST_SUITE_P(Language, ZelScriptExecutionPathTest, ::testing::ValuesIn(LanguageCases));
+
+} // namespace
+} // namespace velmar
