@@ -295,7 +295,8 @@ TEST_F(Render2DTest, AFlushDrawsEachBatchWithItsMaterialAndClipThenResets)
     EXPECT_EQ(record.Count(DeviceOp::DrawIndexedPrimitive, {triangles, 0, 0, 8, 0, 4}), 1u) << record.ToString();
     EXPECT_EQ(record.Count(DeviceOp::DrawIndexedPrimitive, {triangles, 0, 8, 4, 12, 2}), 1u) << record.ToString();
     EXPECT_EQ(record.Count(DeviceOp::SetScissorRect, {1, 3, 2, 4}), 1u) << record.ToString();
-    const int scissorOn = record.Find(DeviceOp::SetRenderState, {static_cast<uint32_t>(RenderState::ScissorTestEnable), 1});
+    const int scissorOn =
+        record.Find(DeviceOp::SetRenderState, {static_cast<uint32_t>(RenderState::ScissorTestEnable), 1});
     const int firstDraw = record.Find(DeviceOp::DrawIndexedPrimitive);
     const int scissorOff =
         record.Find(DeviceOp::SetRenderState, {static_cast<uint32_t>(RenderState::ScissorTestEnable), 0});

@@ -26,10 +26,10 @@
 // to (width, height) in its world transform and its packed colour, as one
 // quad of the 2D batcher in the shared material "+2DVertexColourAlpha"
 // (InitialiseMaterial acquires it once at start-up, ReleaseMaterial gives
-// it back at shutdown; without it the quad has no material and draws in the
-// vertex colour as the device leaves it), then its debug outline when asked
-// for (its bounds in red, drawn at once as screen-space lines), then its
-// children. The batcher's transform is left at the last entity's world
+// it back at shutdown; before that the quad is batched without a material
+// and draws with whatever material the device last had), then its debug
+// outline when asked for (its bounds in red, drawn at once as screen-space
+// lines), then its children. The batcher's transform is left at the last entity's world
 // transform; whoever draws next sets its own.
 //
 // Mouse handling runs in the update after the children, so children decide
