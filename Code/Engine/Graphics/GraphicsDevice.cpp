@@ -51,7 +51,7 @@ bool GraphicsDevice::Initialise()
     // animations, sprites, the render queue, the render-target manager and
     // the 2D batcher (8192 quads, 4096 batches), whose Initialise failing
     // logs "Error: Render2DManager::Initialise() failed\r\n", then the 3D
-    // batcher (16384 quads, 4096 batches; "Error: Render3DManager::
+    // batcher (16384 quads, with as many batches; "Error: Render3DManager::
     // Initialise() failed\r\n"). The containers below are the ones built so far.
     vertexDeclarationContainer = std::make_unique<VertexDeclarationContainer>();
     vertexBufferContainer = std::make_unique<VertexBufferContainer>();
