@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 Query(*static_cast<CollisionMesh*>(geometry));
             }
             container.Release(geometry);
+        }
+        // One load, one release: nothing stays held.
+        if (container.GetCount() != 0)
+        {
+            std::abort();
         }
     }
     files.Clear();

@@ -1,5 +1,6 @@
 // Fuzz target: string banks. The input is written as "Strings/fuzz.txt" and
-// loaded as a world loads its banks, then the group is released.
+// loaded as a world loads its banks, then the group is released, which
+// must leave no string behind.
 #include "Foundation/ResourceManager.h"
 #include "Foundation/StringContainer.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         strings.SetGroup("World");
         strings.Load("fuzz");
         strings.ReleaseGroup("World");
+        // The world's release takes every string its banks made.
+        if (strings.GetCount() != 0)
+        {
+            std::abort();
+        }
     }
     files.Clear();
     return 0;

@@ -327,6 +327,16 @@ std::vector<uint8_t> PngChunkPastTheEnd()
     return file;
 }
 
+// The same chunk header as the file's last bytes, with no data after it.
+std::vector<uint8_t> PngChunkHeaderAtTheEnd()
+{
+    std::vector<uint8_t> file = test::WritePNG(QuadrantImage(8, 8));
+    file.resize(33);
+    const std::vector<uint8_t> header = {0x40, 0x00, 0x00, 0x00, 'z', 'T', 'X', 't'};
+    file.insert(file.end(), header.begin(), header.end());
+    return file;
+}
+
 std::vector<uint8_t> JpegCutShort()
 {
     std::vector<uint8_t> file = test::WriteJPEG(QuadrantImage(8, 8), 90);
@@ -386,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(Damaged, DamagedTextureTest,
                                            DamagedCase{"bmp_palette_too_long", BmpPaletteTooLong},
                                            DamagedCase{"png_cut_short", PngCutShort},
                                            DamagedCase{"png_chunk_past_the_end", PngChunkPastTheEnd},
+                                           DamagedCase{"png_chunk_header_at_the_end", PngChunkHeaderAtTheEnd},
                                            DamagedCase{"jpeg_cut_short", JpegCutShort},
                                            DamagedCase{"jpeg_scan_cut_short", JpegScanCutShort},
                                            DamagedCase{"not_an_image", NotAnImage}),

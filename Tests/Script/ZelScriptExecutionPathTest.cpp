@@ -7,11 +7,13 @@
 // end (every value-stack slot, stale ones included, the returned value and
 // every global, floats by their exact bits); the two records must be equal.
 //
-// The scripts are the benchmark programs of Bench/ at their small sizes and
-// language scripts that reach each instruction's rules, the operand modes,
-// the kinds a store converts to, the runs the fast loop fuses (and branches
-// into their middle), calls in every shape, waits across frames, natives
-// that call back into scripts, and halts.
+// The scripts are the benchmark programs of Bench/ at their small sizes,
+// language scripts that reach each instruction's rules, the kinds a store
+// converts to, calls in every shape, waits across frames, natives that call
+// back into scripts, and halts; and byte code written by hand for what the
+// compiler never emits: a parameter popped from under its frame inside each
+// kind of fused run, a branch into the middle of a run, destinations that
+// cannot take a value in place.
 #include "Foundation/FileTestFolder.h"
 #include "Foundation/LogFile.h"
 #include "Foundation/PCFileManager.h"
@@ -26,6 +28,7 @@
 #include "Script/ZelScriptSystem.h"
 #include "Script/ZelScriptWorldLoader.h"
 #include "ScriptLibrary/ScriptLibraryBindings.h"
+#include "Script/ZelScriptAssembler.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 
@@ -35,6 +38,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,6 +250,15 @@ const PathCase LanguageCases[] = {
      "r := g\nPrint( r )\n"
      "}\n",
      "Main", 10},
+    {"float division and remainder, by powers of two and by anything else, to the bit", "",
+     "function Main()\n{\nfloat q := 3.0 / 0.25\nPrint( q )\nq := -7.5 % 2.0\nPrint( q )\n"
+     "q := 1.0 / -0.5\nPrint( q )\nq := 7.0 % -4.0\nPrint( q )\nq := 1.0 / 3.0\nfloat keep := q\n"
+     "q := 10.0 % 3.0\nfloat zero := 0.0\nfloat inf := 1.0 / zero\nfloat nan := zero / zero\n"
+     "float big := 1.0\nfloat tiny := 1.0\ninteger i\n"
+     "for i from 1 to 140\n{\ntiny := tiny / 2.0\nbig := big * 2.0\n}\n"
+     "float huge := 3.0 / big\nfloat m := inf % 2.0\nfloat n := 5.0 % inf\nfloat p := -0.0 / 4.0\n"
+     "float r := tiny % 0.5\nfloat s := keep / tiny\n}\n",
+     "Main", 10},
     {"comparisons with their epsilon, logic and bits, into every kind", "",
      "function Main()\n{\n"
      "integer r := 1.0 = 1.0000005\nPrint( r )\n"
@@ -342,6 +356,207 @@ const PathCase LanguageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, ZelScriptExecutionPathTest, ::testing::ValuesIn(LanguageCases));
+
+// ---- byte code written by hand -----------------------------------------------------
+
+using test::Argument;
+using test::Global;
+using test::Local;
+using test::ZelScriptAssembler;
+
+// Writes the code of Main, which takes one parameter and has the locals
+// given; the globals g (int 3), h (float 2.5), k (constant int 4) and s
+// (string "7") exist.
+struct HandCase
+{
+    const char* behaviour;
+    std::vector<std::pair<VariableType, int32_t>> locals;
+    std::function<void(ZelScriptAssembler&, const Variable& g, const Variable& h, const Variable& k,
+                       const Variable& s)>
+        write;
+};
+
+void PrintTo(const HandCase& c, std::ostream* out)
+{
+    *out << c.behaviour;
+}
+
+class ZelScriptHandCodePathTest : public ::testing::TestWithParam<HandCase>
+{
+protected:
+    ZelScriptHandCodePathTest() { SetQuitOnEscape(false); }
+
+    std::string Record(ZelScriptExecution execution)
+    {
+        ZelScriptProcessor::SetExecution(execution);
+        std::string record;
+        {
+            PCFileManager files;
+            LogFile log{"Run.log"};
+            ResourceManager registry;
+            VariableContainer globals;
+            ZelScriptSystem scripts;
+            const auto make = [&](const char* name, VariableType kind, const char* value) -> Variable& {
+                Variable* v = globals.Create(name, "Variable");
+                v->Bind(kind, nullptr);
+                v->SetText(kind, value);
+                return *v;
+            };
+            Variable& g = make("g", VariableType::Int, "3");
+            Variable& h = make("h", VariableType::Float, "2.5");
+            Variable& k = make("k", VariableType::Int, "4");
+            k.SetConstant(true);
+            Variable& s = make("s", VariableType::String, "7");
+            Variable& parameter = make("parameter", VariableType::Float, "1.5");
+            ZelScriptFunction* main = scripts.GetFunctions().Create("Main", String());
+            main->AddArguments(1, VariableType::Undefined, 0);
+            for (const auto& [kind, size] : GetParam().locals)
+            {
+                main->AddLocal(kind, size);
+            }
+            ZelScriptAssembler code;
+            GetParam().write(code, g, h, k, s);
+            code.Install(*main);
+            ZelScriptProcessor* processor = scripts.GetProcessors().Create("Hand", String());
+            processor->PushArgument(parameter);
+            processor->Call(main);
+            for (int frame = 0; frame < 4 && !processor->IsStopped(); ++frame)
+            {
+                processor->Update(nullptr, TimeStep);
+                record += DumpProcessor(*processor);
+            }
+            for (int32_t i = 0; i < processor->GetStackSlotCount(); ++i)
+            {
+                record += Dump(*processor->GetStackSlot(i)) + "\n";
+            }
+            for (const auto& [name, global] : globals.GetResources())
+            {
+                record += Dump(*global) + "\n";
+            }
+            record += test::ReadTextFile("Run.log");
+            scripts.GetProcessors().Release(processor);
+        }
+        ZelScriptProcessor::SetExecution(ZelScriptExecution::Fast);
+        return record;
+    }
+
+    test::FileTestFolder folder;
+};
+
+TEST_P(ZelScriptHandCodePathTest, LeavesWhatTheReferencePathLeaves)
+{
+    const std::string fast = Record(ZelScriptExecution::Fast);
+    const std::string reference = Record(ZelScriptExecution::Reference);
+    EXPECT_EQ(fast, reference);
+}
+
+const VariableType F = VariableType::Float;
+const VariableType I = VariableType::Int;
+const VariableType S = VariableType::String;
+
+const HandCase HandCases[] = {
+    {"a popped parameter halts a compare and branch before the branch",
+     {{F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         auto end = c.NewLabel();
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Argument(0), Global(g)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, end);
+         c.AssignInt(Local(0), 9);
+         c.Mark(end);
+         c.Return();
+     }},
+    {"a popped parameter halts an operation and assignment before the assignment",
+     {{F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         c.AssignInt(Local(1), 5);
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Argument(0), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Return();
+     }},
+    {"a popped parameter halts a comparison's test before True",
+     {{F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         auto end = c.NewLabel();
+         c.Emit(ZelScriptOpcodeId::Cmp, {Global(g), Global(g)});
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Less, {Local(0), Argument(0), Global(g)});
+         c.Emit(ZelScriptOpcodeId::True, {Local(0)});
+         c.Branch(ZelScriptOpcodeId::BranchNotEqual, end);
+         c.Mark(end);
+         c.Return();
+     }},
+    {"a popped parameter as a for loop's bound halts its step",
+     {{I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         auto top = c.NewLabel();
+         auto end = c.NewLabel();
+         c.AssignInt(Local(0), 0);
+         c.Mark(top);
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(0), Argument(0)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, end);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(g)});
+         c.Branch(ZelScriptOpcodeId::Branch, top);
+         c.Mark(end);
+         c.Return();
+     }},
+    {"a branch into the middle of a run runs the rest alone",
+     {{F, 0}, {F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable&, const Variable&) {
+         auto middle = c.NewLabel();
+         auto top = c.NewLabel();
+         auto end = c.NewLabel();
+         c.AssignInt(Local(2), 0);
+         c.AssignFloat(Local(0), 0.25f);
+         c.Branch(ZelScriptOpcodeId::Branch, middle);
+         c.Mark(top);
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Local(1), Global(h)});
+         c.Mark(middle);
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(2), Global(g)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, end);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(2), Local(2), test::Global(g)});
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(2), Local(2), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Add, {Local(2), Local(2), Global(g)});
+         c.Branch(ZelScriptOpcodeId::Branch, top);
+         c.Mark(end);
+         c.Return();
+     }},
+    {"destinations that cannot take a value in place: a constant, a global, a string",
+     {{S, 0}, {F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable& s) {
+         auto next = c.NewLabel();
+         c.AssignString(Local(0), "x");
+         c.Emit(ZelScriptOpcodeId::Add, {Global(k), Global(g), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Add, {Global(s), Global(g), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Global(s)});
+         c.Emit(ZelScriptOpcodeId::Mod, {Local(0), Global(h), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Less, {Local(0), Global(g), Global(h)});
+         c.Emit(ZelScriptOpcodeId::True, {Local(0)});
+         c.Branch(ZelScriptOpcodeId::BranchNotEqual, next);
+         c.AssignInt(Global(g), 11);
+         c.Mark(next);
+         c.Emit(ZelScriptOpcodeId::Less, {Global(k), Global(g), Global(h)});
+         c.Emit(ZelScriptOpcodeId::True, {Global(k)});
+         c.Branch(ZelScriptOpcodeId::BranchNotEqual, next);
+         c.Return();
+     }},
+    {"an int division by zero inside a run halts before the assignment",
+     {{I, 0}, {F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         c.AssignInt(Local(0), 0);
+         c.AssignFloat(Local(1), 8.0f);
+         c.Emit(ZelScriptOpcodeId::Div, {Local(0), Global(g), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Return();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(HandCode, ZelScriptHandCodePathTest, ::testing::ValuesIn(HandCases));
 
 } // namespace
 } // namespace velmar

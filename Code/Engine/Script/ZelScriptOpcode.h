@@ -2,10 +2,13 @@
 //
 // A handler executes one instruction on the running processor: the
 // instruction word is in ZelScriptProcessor::GetInstruction and the code
-// position already points behind it, at the first operand word. The
-// processor's own loop dispatches by a switch on the opcode number and does
-// not go through the handlers; the handlers run the same code one
-// instruction at a time, for tools and tests that step through byte code.
+// position already points behind it, at the first operand word. Each
+// handler runs the processor's literal code of its instruction
+// (ZelScriptProcessor::InterpretLiteral), for tools and tests that step
+// through byte code and for the reference path, which runs whole scripts
+// through the table (ZelScriptExecution::Reference). The processor's fast
+// loop runs code prepared for it instead and does not go through the
+// handlers; tests run scripts both ways and compare the results.
 #pragma once
 
 #include "Foundation/String.h"

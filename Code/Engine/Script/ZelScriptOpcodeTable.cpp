@@ -14,9 +14,8 @@ namespace velmar
 namespace
 {
 
-// One handler per opcode. Each runs the processor's own code for the
-// instruction, so stepping through the table and the processor's switch
-// can never disagree.
+// One handler per opcode. Each runs the processor's literal code for the
+// instruction: the reference that the fast loop is tested against.
 template <size_t Number>
 void Handle(ZelScriptProcessor& processor)
 {

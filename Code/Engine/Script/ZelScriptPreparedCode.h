@@ -24,14 +24,20 @@
 //   - a direct form, for an instruction whose operands are all locals,
 //     globals and parameters: its operand cells hold tagged operands
 //     (ZelScriptTaggedOperand), read without looking at the modes;
-//   - the head of a run of two or three instructions that the fast loop
+//   - the head of a run of two to four instructions that the fast loop
 //     executes in one go (an operation and the assignment of its
-//     temporary, the for loop's test, the test of if and while): every
+//     temporary, the for loop's test and step, the test of if and while, a
+//     call with its last argument and its end, a return with its value;
+//     the table is ZELSCRIPT-FUSIONS in the source): every
 //     instruction of the run still does everything it does alone (each
 //     destination, the comparison register), in the same order, and each
 //     is in its direct form. The words after the head keep their own
 //     direct or plain numbers, so a branch into the middle of a run still
 //     finds an instruction that runs alone.
+//
+// Preparing also works out, once, what a call of the function needs: its
+// locals' layout on the value stack (kinds and array runs), the locals of
+// kinds other than int and float, and its parameter and local counts.
 //
 // Preparing checks the code as well, so the processor need not check on
 // every instruction: every opcode exists, every instruction's words lie in

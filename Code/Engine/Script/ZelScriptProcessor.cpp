@@ -1,5 +1,6 @@
 // ZelScriptProcessor: the slice, calls and returns, halting, and the
-// instruction loop. See ZelScriptProcessor.h.
+// literal handlers of the instructions. See ZelScriptProcessor.h; the fast
+// loop is ZelScriptProcessorFastPath.cpp.
 //
 // Value rules of the instructions (d operand 1, a operand 2, b operand 3):
 //   F(x)  float value: a float as is; int, uint and bool by their value
@@ -14,10 +15,12 @@
 // in 32 bits; an int division or modulo by zero, or of INT_MIN by -1, halts.
 // Comparisons widen both floats to double and add or subtract 1e-6 there.
 //
-// The loop keeps the code position, the frame and its slot base in locals
-// and writes the position back into the frame only when it leaves the loop
-// (a call, a return, a yield, a stop or a halt), so the frame's codeOffset is
-// exact whenever anything else can look at it.
+// InterpretLiteral is each instruction as those rules read, one at a time,
+// on the stored code: the opcode table's handlers and the reference path
+// run it, and the fast loop for the instructions it has no code of its own
+// for. It keeps the code position in a local and writes it back into the
+// frame before anything else can look at it (a call, a return) and when
+// the instruction is done, so the frame's codeOffset is always exact.
 #include "Script/ZelScriptProcessor.h"
 
 #include "Foundation/LogFile.h"

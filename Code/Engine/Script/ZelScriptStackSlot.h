@@ -12,6 +12,12 @@
 // because a deep stack passes slot 65535 and Variable's own element index
 // has 16; Variable's array size is set as well (array sizes stay far below
 // 65536), its element index is not used for slots.
+//
+// For the processor's fast loop a slot also remembers which local it was
+// last set up for in full, and in which slot epoch, so that a call can skip
+// what would set it to what it already is; and it carries a class tag
+// (ClassTag) so that a Variable can be told to be a slot without
+// dynamic_cast.
 #pragma once
 
 #include "Foundation/Variable.h"

@@ -10,7 +10,8 @@ namespace
 {
 
 constexpr uint64_t SignatureBytes = 8;
-// Length, type and checksum around each chunk's data.
+// A chunk's length and type before its data, and its checksum after it.
+constexpr uint64_t ChunkHeaderBytes = 8;
 constexpr uint64_t ChunkFrameBytes = 12;
 
 uint32_t LoadBig32(const uint8_t* bytes)
@@ -25,10 +26,11 @@ uint32_t LoadBig32(const uint8_t* bytes)
 bool ChunksFit(const uint8_t* data, uint64_t size)
 {
     uint64_t at = SignatureBytes;
-    while (size - at >= ChunkFrameBytes)
+    // Fewer bytes than a chunk header left: libpng stops before it allocates.
+    while (size - at >= ChunkHeaderBytes)
     {
         const uint64_t length = LoadBig32(data + at);
-        if (length > size - at - ChunkFrameBytes)
+        if (size - at < ChunkFrameBytes || length > size - at - ChunkFrameBytes)
         {
             return false;
         }
