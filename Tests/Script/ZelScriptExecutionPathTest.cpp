@@ -257,7 +257,8 @@ const PathCase LanguageCases[] = {
      "float big := 1.0\nfloat tiny := 1.0\ninteger i\n"
      "for i from 1 to 140\n{\ntiny := tiny / 2.0\nbig := big * 2.0\n}\n"
      "float huge := 3.0 / big\nfloat m := inf % 2.0\nfloat n := 5.0 % inf\nfloat p := -0.0 / 4.0\n"
-     "float r := tiny % 0.5\nfloat s := keep / tiny\n}\n",
+     "float r := tiny % 0.5\nfloat s := keep / tiny\nfloat e := 1.0\n"
+     "for i from 1 to 127\n{\ne := e * 2.0\n}\nfloat f := 3.0 / e\nfloat g := keep % e\nfloat h := e / 0.5\n}\n",
      "Main", 10},
     {"comparisons with their epsilon, logic and bits, into every kind", "",
      "function Main()\n{\n"

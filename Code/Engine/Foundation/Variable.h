@@ -106,11 +106,6 @@ public:
     // the variable is the float v.
     bool SetFloatInPlace(float value)
     {
-        if (storeKind == FloatTag)
-        {
-            ownWord = Bits(value);
-            return true;
-        }
         if (storeKind == NoTag)
         {
             return false;
@@ -330,11 +325,6 @@ inline void Variable::SetInt(VariableType requested, int32_t value)
     {
         if (requested == VariableType::Int)
         {
-            if (storeKind == IntTag)
-            {
-                ownWord = static_cast<uint32_t>(value);
-                return;
-            }
             StoreWord(VariableType::Int, static_cast<uint32_t>(value));
             return;
         }
@@ -353,12 +343,6 @@ inline void Variable::SetFloat(VariableType requested, float value)
     {
         if (requested == VariableType::Float)
         {
-            // A float already: only the word changes.
-            if (storeKind == FloatTag)
-            {
-                ownWord = Bits(value);
-                return;
-            }
             StoreWord(VariableType::Float, Bits(value));
             return;
         }

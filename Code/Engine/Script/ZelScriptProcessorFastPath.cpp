@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -170,25 +169,6 @@ inline bool Jumps(int32_t comparison)
     default:
         return true;
     }
-}
-
-// x / y, exactly: a division by a power of two whose reciprocal is a normal
-// float is the multiplication by that reciprocal (both round the same real
-// number, zeros, infinities and NaNs included), which is several times
-// quicker than a divide on the path through the next instruction.
-inline float Quotient(float x, float y)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &y, sizeof(bits));
-    const uint32_t exponent = (bits >> 23) & 0xFFu;
-    if ((bits & 0x7FFFFFu) == 0 && exponent >= 1 && exponent <= 253)
-    {
-        const uint32_t inverseBits = (bits & 0x80000000u) | ((254u - exponent) << 23);
-        float inverse = 0.0f;
-        std::memcpy(&inverse, &inverseBits, sizeof(inverse));
-        return x * inverse;
-    }
-    return x / y;
 }
 
 inline int32_t Sign(float difference)
@@ -594,7 +574,7 @@ void ZelScriptProcessor::RunFastLoop()
         {                                                                                                              \
             const float x = a->GetFloat();                                                                             \
             const float y = b->GetFloat();                                                                             \
-            d->SetFloat(VariableType::Float, (divide) ? Quotient(x, y) : x - y * std::floor(Quotient(x, y)));                            \
+            d->SetFloat(VariableType::Float, (divide) ? x / y : x - y * std::floor(x / y));                            \
         }                                                                                                              \
     }
 // Div or Mod and the assignment of its result: the float form into a
@@ -610,7 +590,7 @@ void ZelScriptProcessor::RunFastLoop()
             {                                                                                                          \
                 const float x = ZS_D(pc[1])->GetFloat();                                                               \
                 const float y = ZS_D(pc[2])->GetFloat();                                                               \
-                const float value = (divide) ? Quotient(x, y) : x - y * std::floor(Quotient(x, y));                                      \
+                const float value = (divide) ? x / y : x - y * std::floor(x / y);                                      \
                 Variable* target = ZS_D(pc[4]);                                                                        \
                 pc += 6;                                                                                               \
                 if (t->SetFloatInPlace(value))                                                                         \
