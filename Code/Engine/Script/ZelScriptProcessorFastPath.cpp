@@ -1,18 +1,27 @@
 // ZelScriptProcessor: the fast instruction loop. See ZelScriptProcessor.h.
 //
 // The loop runs the fast copy of a function's prepared cells
-// (ZelScriptPreparedCode::GetFastCells): the byte code's own instructions,
-// and runs of two or three instructions headed by a ZelScriptFastOpcode,
-// each executed in one go, with every write the instructions make alone.
-// It keeps the code position, the frame and its slot base in locals, and
-// writes the position back (as the offset into the stored code, the same
-// number in both copies) whenever it leaves the loop or calls anything that
-// may look at it.
+// (ZelScriptPreparedCode::GetFastCells): instructions in their direct forms
+// (operands read from tagged cells, no mode decoding), and runs of two to
+// four instructions headed by a ZelScriptFastOpcode, each executed in one
+// go with every write the instructions make alone. Dispatch is by computed
+// goto, one indirect jump at the end of each instruction. The loop keeps
+// the code position, the frame and its slot base in locals, and writes the
+// position back (as the offset into the stored code, the same number in
+// both copies) whenever it leaves the loop or calls anything that may look
+// at it.
+//
+// Calls of compiled functions and their returns are done inside the loop;
+// a call's frame comes from the pool and its slots are set up only as far
+// as they are not already (EnterSlotsTrusted, ReenterSlots). Where a run
+// hands a value straight from one instruction to the next (a temporary and
+// its assignment, a comparison and its test), the temporary is still
+// written, and only a value stored exactly as computed is handed over.
 //
 // The rarely used instructions are not repeated here: they run through the
-// literal handlers (InterpretLiteral), which are also the reference this loop is
-// tested against (ZelScriptExecution::Reference runs a whole script through
-// them), so the two can only agree.
+// literal handlers (InterpretLiteral), which are also the reference this
+// loop is tested against (ZelScriptExecution::Reference runs whole scripts
+// through them).
 #include "Script/ZelScriptProcessor.h"
 
 #include "Script/ZelScriptFunction.h"
