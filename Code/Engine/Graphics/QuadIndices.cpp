@@ -2,6 +2,11 @@
 #include "Graphics/QuadIndices.h"
 
 #include "Graphics/IndexBuffer.h"
+#include "Graphics/IndexBufferContainer.h"
+#include "Graphics/VertexBuffer.h"
+#include "Graphics/VertexBufferContainer.h"
+#include "Graphics/VertexDeclaration.h"
+#include "Graphics/VertexDeclarationContainer.h"
 
 #include <cstdint>
 
@@ -32,6 +37,39 @@ bool WriteQuadIndices(IndexBuffer& buffer, int quads)
     }
     buffer.Unlock();
     return true;
+}
+
+void ReleaseQuadBuffers(IndexBuffer*& indexBuffer, VertexBuffer*& currentBuffer, VertexBuffer*& secondBuffer,
+                        VertexDeclaration*& declaration)
+{
+    if (IndexBufferContainer* indexBuffers = IndexBufferContainer::GetInstance())
+    {
+        if (indexBuffer != nullptr)
+        {
+            indexBuffers->Release(indexBuffer);
+        }
+    }
+    indexBuffer = nullptr;
+    if (VertexBufferContainer* vertexBuffers = VertexBufferContainer::GetInstance())
+    {
+        for (VertexBuffer* buffer : {currentBuffer, secondBuffer})
+        {
+            if (buffer != nullptr)
+            {
+                vertexBuffers->Release(buffer);
+            }
+        }
+    }
+    currentBuffer = nullptr;
+    secondBuffer = nullptr;
+    if (VertexDeclarationContainer* declarations = VertexDeclarationContainer::GetInstance())
+    {
+        if (declaration != nullptr)
+        {
+            declarations->Release(declaration);
+        }
+    }
+    declaration = nullptr;
 }
 
 } // namespace velmar

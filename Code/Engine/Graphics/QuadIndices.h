@@ -10,9 +10,16 @@ namespace velmar
 {
 
 class IndexBuffer;
+class VertexBuffer;
+class VertexDeclaration;
 
 // Locks the whole buffer (which must hold 6 x quads 16-bit indices), writes
 // the pattern and unlocks; false when the lock fails.
 bool WriteQuadIndices(IndexBuffer& buffer, int quads);
+
+// Gives a batcher's device objects back to their containers (those that
+// still exist) and clears the pointers; null pointers are skipped.
+void ReleaseQuadBuffers(IndexBuffer*& indexBuffer, VertexBuffer*& currentBuffer, VertexBuffer*& secondBuffer,
+                        VertexDeclaration*& declaration);
 
 } // namespace velmar

@@ -140,34 +140,7 @@ void Render2DManager::Release()
         }
         defaultMaterial = nullptr;
     }
-    if (IndexBufferContainer* indexBuffers = IndexBufferContainer::GetInstance())
-    {
-        if (indexBuffer != nullptr)
-        {
-            indexBuffers->Release(indexBuffer);
-        }
-    }
-    indexBuffer = nullptr;
-    if (VertexBufferContainer* vertexBuffers = VertexBufferContainer::GetInstance())
-    {
-        for (VertexBuffer* buffer : {currentBuffer, secondBuffer})
-        {
-            if (buffer != nullptr)
-            {
-                vertexBuffers->Release(buffer);
-            }
-        }
-    }
-    currentBuffer = nullptr;
-    secondBuffer = nullptr;
-    if (VertexDeclarationContainer* declarations = VertexDeclarationContainer::GetInstance())
-    {
-        if (declaration != nullptr)
-        {
-            declarations->Release(declaration);
-        }
-    }
-    declaration = nullptr;
+    ReleaseQuadBuffers(indexBuffer, currentBuffer, secondBuffer, declaration);
     vertices.clear();
     vertices.shrink_to_fit();
     batches.clear();

@@ -101,34 +101,7 @@ bool Render3DManager::Initialise()
 
 void Render3DManager::Release()
 {
-    if (IndexBufferContainer* indexBuffers = IndexBufferContainer::GetInstance())
-    {
-        if (indexBuffer != nullptr)
-        {
-            indexBuffers->Release(indexBuffer);
-        }
-    }
-    indexBuffer = nullptr;
-    if (VertexBufferContainer* vertexBuffers = VertexBufferContainer::GetInstance())
-    {
-        for (VertexBuffer* buffer : {currentBuffer, secondBuffer})
-        {
-            if (buffer != nullptr)
-            {
-                vertexBuffers->Release(buffer);
-            }
-        }
-    }
-    currentBuffer = nullptr;
-    secondBuffer = nullptr;
-    if (VertexDeclarationContainer* declarations = VertexDeclarationContainer::GetInstance())
-    {
-        if (declaration != nullptr)
-        {
-            declarations->Release(declaration);
-        }
-    }
-    declaration = nullptr;
+    ReleaseQuadBuffers(indexBuffer, currentBuffer, secondBuffer, declaration);
     quads.clear();
     quads.shrink_to_fit();
     batches.clear();
