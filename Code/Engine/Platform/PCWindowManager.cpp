@@ -7,6 +7,7 @@
 #include "Platform/FlashManager.h"
 #include "Platform/InputDeviceState.h"
 #include "Platform/InputManager.h"
+#include "Platform/LoadedLibraries.h"
 #include "Platform/ScanCodeTable.h"
 
 #include <SDL.h>
@@ -93,6 +94,8 @@ PCWindowManager::PCWindowManager(const String& newTitle, void* newInstance, bool
     }
     window = created;
     windowId = SDL_GetWindowID(created);
+    // The GL window has loaded the GL driver (see LoadedLibraries.h).
+    KeepLoadedLibraries();
     // Keys are read as keys; text input would only start input methods.
     SDL_StopTextInput();
 

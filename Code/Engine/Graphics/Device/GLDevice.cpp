@@ -10,13 +10,12 @@
 #include "Graphics/Device/DeviceDefaults.h"
 #include "Graphics/Device/DeviceFormats.h"
 #include "Graphics/Device/GLFixedFunction.h"
+#include "Platform/LoadedLibraries.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -320,35 +319,6 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
         return 0;
     }
     return linked;
-}
-
-// Keeps every library loaded now (the window system's GL driver among them)
-// until the process ends. Mesa's software renderer registers the unwind
-// tables of the code it compiles from memory that its own libraries point
-// at; when the window system is shut down (SDL_Quit closes the display) the
-// driver is unloaded and that memory can no longer be reached, which leak
-// checkers report as lost on every run. A driver is loaded for as long as a
-// window exists anyway, so nothing stays that would otherwise have gone
-// before the end.
-void KeepDriverLibrariesLoaded()
-{
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-            {
-                static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
-            }
-            return 0;
-        },
-        &names);
-    for (const std::string& name : names)
-    {
-        if (void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-        {
-            dlclose(handle);
-        }
-    }
 }
 
 } // namespace
@@ -694,7 +664,7 @@ DeviceResult GLDevice::PlatformCreateDevice(void* nativeWindow, const PresentPar
     window = nativeWindow;
     context = created;
     glVersion = major * 10 + minor;
-    KeepDriverLibrariesLoaded();
+    KeepLoadedLibraries();
 
     hasS3TC = false;
     GLint extensionCount = 0;
