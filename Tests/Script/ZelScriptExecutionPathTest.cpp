@@ -23,6 +23,7 @@
 #include "Foundation/VariableContainer.h"
 #include "Script/ZelScriptCallFrame.h"
 #include "Script/ZelScriptFunction.h"
+#include "Script/ZelScriptFunctionContainer.h"
 #include "Script/ZelScriptProcessor.h"
 #include "Script/ZelScriptStackSlot.h"
 #include "Script/ZelScriptSystem.h"
@@ -333,6 +334,22 @@ const PathCase LanguageCases[] = {
      "string s\ns := Name( a )\nPrint( s )\nfloat h := Half( 7 )\nPrint( h )\ninteger t := Half( 7 )\nPrint( t )\n"
      "integer n := StringLength( Name( 123 ) )\nPrint( n )\nn := CompareString( \"a\", Name( 1 ) )\nPrint( n )\n}\n",
      "Main", 10},
+    {"calls with a computed last argument or two arguments, returns of a computed value", "",
+     "function Sum(integer a, integer b) integer\n{\nreturn a + b\n}\n"
+     "function Less(integer n) integer\n{\nreturn n - 1\n}\n"
+     "function Times(float a, float b) float\n{\nreturn a * b\n}\n"
+     "function Main()\n{\ninteger r := Sum( 1, 2 + 3 )\nPrint( r )\nr := Less( r - 2 )\nPrint( r )\n"
+     "float f := Times( 1.5, 2.5 )\nPrint( f )\nf := Times( f, f - 0.25 )\nPrint( f )\n"
+     "r := Sum( Less( 10 ), Sum( r, 7 ) )\nPrint( r )\n}\n",
+     "Main", 10},
+    {"int comparisons past 2^24, where distinct ints become one float, and mixed with floats", "",
+     "function Main()\n{\ninteger big := 16777217\ninteger near := 16777216\ninteger low := -3\n"
+     "float half := 0.5\ninteger e\n"
+     "if big = near\n{\nPrint( \"equal\" )\n}\nif big < near\n{\nPrint( \"less\" )\n}\n"
+     "if low < near\n{\nPrint( \"low less\" )\n}\nif low >= big\n{\nPrint( \"low not less\" )\n}\n"
+     "e := big != near\nPrint( e )\ne := low <= low\nPrint( e )\ne := low > half\nPrint( e )\n"
+     "e := near >= half\nPrint( e )\ne := 0 = half\nPrint( e )\n}\n",
+     "Main", 10},
     {"waits and yields across frames, inside nested calls", "",
      "function Inner(integer n)\n{\nPrint( n )\nWait()\nPrint( n + 100 )\n}\n"
      "function Main()\n{\ninteger i\nfor i from 1 to 3\n{\nInner( i )\nWaitFrames( 2 )\n}\n"
@@ -501,6 +518,23 @@ const HandCase HandCases[] = {
          c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(g)});
          c.Branch(ZelScriptOpcodeId::Branch, top);
          c.Mark(end);
+         c.Return();
+     }},
+    {"a popped parameter halts an operation before the push of its call",
+     {{F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(0), Argument(0), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Push, {Local(0)});
+         c.Call(*ZelScriptFunctionContainer::GetInstance()->Find("Main"));
+         c.Return();
+     }},
+    {"a popped parameter halts a computed return before the return",
+     {{F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Argument(0), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Assign, {test::Result(), Local(0)});
          c.Return();
      }},
     {"a branch into the middle of a run runs the rest alone",

@@ -137,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"ICompareString", {arg::Text("\xC9"), arg::Text("\xE9")}, I, "-32"},
         ResultCase{"StringLength", {arg::Text("hello")}, I, "5"},
         ResultCase{"StringLength", {arg::Text("")}, I, "0"},
+        // A number argument is read by its ToString text, an undefined one as "".
+        ResultCase{"StringLength", {arg::Int(-2147483647 - 1)}, I, "11"},
+        ResultCase{"StringLength", {arg::Float("-0.5")}, I, "9"},
+        ResultCase{"StringLength", {Of(VariableType::Bool, "1")}, I, "1"},
+        ResultCase{"StringLength", {Of(VariableType::Undefined, "")}, I, "0"},
+        ResultCase{"CompareString", {arg::Int(10), arg::Text("10")}, I, "0"},
+        ResultCase{"CompareString", {arg::Float("1"), arg::Text("1.000000")}, I, "0"},
+        ResultCase{"CompareString", {Of(VariableType::Undefined, ""), arg::Text("")}, I, "0"},
+        ResultCase{"ICompareString", {Of(VariableType::Uint, "7"), arg::Text("7")}, I, "0"},
+        ResultCase{"GetStringCharacter", {arg::Int(123), arg::Int(1)}, I, "50"},
+        ResultCase{"GetSubstring", {arg::Float("2.5"), arg::Int(1), arg::Int(-1)}, S, ".500000"},
         ResultCase{"GetStringCharacter", {arg::Text("\xE9"), arg::Int(0)}, I, "-23"},
         ResultCase{"GetStringCharacter", {arg::Text("hello"), arg::Int(1)}, I, "101"},
         ResultCase{"GetStringCharacter", {arg::Text("hello"), arg::Int(5)}, I, "0"},
@@ -226,6 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"AppendString", {arg::Text("a"), arg::Text("%s%n")}, S, {"a%s%n"}},
         WriteCase{"AppendString", {arg::Int(7), arg::Text("x")}, S, {"7x"}},
         WriteCase{"AppendString", {arg::Text("a"), Of(VariableType::Bool, "1")}, S, {"a1.000000"}},
+        // An int value "%d", any other number (and an undefined value) "%f" of its float.
+        WriteCase{"AppendString", {arg::Text("a"), arg::Int(-2147483647 - 1)}, S, {"a-2147483648"}},
+        WriteCase{"AppendString", {arg::Text("a"), Of(VariableType::Uint, "5")}, S, {"a5.000000"}},
+        WriteCase{"AppendString", {arg::Text("a"), Of(VariableType::Undefined, "")}, S, {"a0.000000"}},
+        // A target of another kind starts from its ToString text and becomes a string.
+        WriteCase{"AppendString", {arg::Float("1.5"), arg::Int(2)}, S, {"1.5000002"}},
+        WriteCase{"AppendString", {Of(VariableType::Undefined, ""), arg::Text("x")}, S, {"x"}},
+        WriteCase{"AppendString", {arg::Text("0123456789abcd"), arg::Text("efgh")}, S, {"0123456789abcdefgh"}},
+        WriteCase{"AppendStringFormatted", {arg::Int(7), arg::Int(5), arg::Text("%d")}, S, {"75"}},
         WriteCase{"AppendStringFormatted", {arg::Text("x="), arg::Int(5), arg::Text("%03d")}, S, {"x=005"}},
         WriteCase{"AppendStringFormatted", {arg::Text(""), arg::Float("0.5"), arg::Text("%.2f!")}, S, {"0.50!"}},
         WriteCase{"AppendStringFormatted", {arg::Text(""), arg::Text("ab"), arg::Text("[%-4s]")}, S, {"[ab  ]"}},
@@ -243,6 +263,49 @@ TEST_F(ScriptLibraryFixture, AppendStringFormattedCutsItsTextAt2047Bytes)
     Variable& target = Build(arg::Text(">"));
     CallNative("AppendStringFormatted", {&target, &Build(arg::Int(0)), &Build(arg::Text("%9999d"))});
     EXPECT_EQ(target.ToString().Length(), 1u + 2047u);
+}
+
+// A target that is also the value, a constant string, and bound fields: the
+// text is stored as SetString stores it, appended in place only where that
+// is the same thing.
+TEST_F(ScriptLibraryFixture, AppendStringStoresIntoEveryTargetAsSetStringWould)
+{
+    // Onto itself, growing out of the inline buffer and then the heap one.
+    Variable& self = Build(arg::Text("0123456789"));
+    for (int round = 0; round < 3; ++round)
+    {
+        EXPECT_FALSE(CallNative("AppendString", {&self, &self}).IsHalted()) << NewLog();
+    }
+    std::string expected = "0123456789";
+    expected += expected;
+    expected += expected;
+    expected += expected;
+    EXPECT_EQ(self.ToString().GetText(), expected);
+    Variable& number = Build(arg::Int(12));
+    CallNative("AppendString", {&number, &number});
+    EXPECT_EQ(number.GetKind(), VariableType::String);
+    EXPECT_STREQ(number.ToString().GetText(), "1212");
+
+    Variable& constant = Build(arg::Text("kept"));
+    constant.SetConstant(true);
+    CallNative("AppendString", {&constant, &Build(arg::Int(1))});
+    CallNative("AppendStringFormatted", {&constant, &Build(arg::Int(1)), &Build(arg::Text("%d"))});
+    EXPECT_STREQ(constant.ToString().GetText(), "kept");
+
+    String textField("ab");
+    Variable& boundText = values.emplace_back();
+    boundText.Bind(&textField);
+    CallNative("AppendString", {&boundText, &Build(arg::Int(5))});
+    EXPECT_STREQ(textField.GetText(), "ab5");
+    EXPECT_TRUE(boundText.IsBound());
+
+    // A bound int keeps its kind: the text is read back as a number.
+    int32_t intField = 12;
+    Variable& boundInt = values.emplace_back();
+    boundInt.Bind(&intField);
+    CallNative("AppendString", {&boundInt, &Build(arg::Int(3))});
+    EXPECT_EQ(boundInt.GetKind(), VariableType::Int);
+    EXPECT_EQ(intField, 123);
 }
 
 TEST_F(ScriptLibraryFixture, AWriteIntoAConstantChangesNothing)

@@ -18,6 +18,7 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/NumericConversion.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -303,23 +304,51 @@ void Variable::CopyFromFully(const Variable& source)
 
 String Variable::ToString() const
 {
-    char text[NumberBufferSize];
+    if (kind == VariableType::String)
+    {
+        return ReadString();
+    }
+    char text[NumberTextSize];
+    const TextView view = ViewText(text);
+    String result;
+    result.Append(view.text, view.length);
+    return result;
+}
+
+Variable::TextView Variable::ViewText(char (&buffer)[NumberTextSize]) const
+{
     switch (kind)
     {
     case VariableType::Int:
     case VariableType::Uint:
     case VariableType::Bool:
-        std::snprintf(text, sizeof(text), "%d", static_cast<int>(GetNumber()));
-        return String(text);
+    {
+        // to_chars writes the digits "%d" writes, without a trip through printf.
+        const std::to_chars_result end =
+            std::to_chars(buffer, buffer + NumberTextSize - 1, static_cast<int>(GetNumber()));
+        *end.ptr = 0;
+        return {buffer, static_cast<uint32_t>(end.ptr - buffer)};
+    }
     case VariableType::Float:
-        std::snprintf(text, sizeof(text), "%f", static_cast<double>(ReadFloat()));
-        return String(text);
+    {
+        const int written = std::snprintf(buffer, NumberTextSize, "%f", static_cast<double>(ReadFloat()));
+        if (written < 0)
+        {
+            buffer[0] = 0;
+            return {buffer, 0};
+        }
+        return {buffer, static_cast<uint32_t>(std::strlen(buffer))};
+    }
     case VariableType::String:
-        return ReadString();
+    {
+        const String& text = ReadString();
+        return {text.GetText(), text.Length()};
+    }
     case VariableType::Undefined:
         break;
     }
-    return String();
+    buffer[0] = 0;
+    return {buffer, 0};
 }
 
 int32_t Variable::GetNumberFully() const

@@ -101,6 +101,20 @@ public:
         }
         return false;
     }
+    // The script VM's raw access, for the cases that take one word and
+    // nothing else: a variable whose value lives in its own word as an int
+    // or a float (IsOwnInt, IsOwnFloat: what GetNumber and GetFloat then
+    // read), and one whose stores of its own kind go in place (TakesIntInPlace,
+    // TakesFloatInPlace: StoreInt or StoreFloat then write the word alone).
+    // The Own and Put accessors are for those cases only.
+    bool IsOwnInt() const { return readKind == IntTag; }
+    bool IsOwnFloat() const { return readKind == FloatTag; }
+    bool TakesIntInPlace() const { return storeKind == IntTag; }
+    bool TakesFloatInPlace() const { return storeKind == FloatTag; }
+    int32_t GetOwnInt() const { return static_cast<int32_t>(ownWord); }
+    float GetOwnFloat() const { return OwnFloat(); }
+    void PutOwnInt(int32_t value) { ownWord = static_cast<uint32_t>(value); }
+    void PutOwnFloat(float value) { ownWord = Bits(value); }
     // SetFloat(Float, v), and true, when it can be done in place (unbound,
     // quiet, not constant); false, with nothing done, otherwise. After true
     // the variable is the float v.
@@ -115,7 +129,7 @@ public:
     }
     // Bind(kind, nullptr), then SetInt(kind, 0): a zero of a number kind
     // (int, uint, bool or float) in own storage.
-    void ResetNumber(VariableType numberKind)
+    __attribute__((always_inline)) void ResetNumber(VariableType numberKind)
     {
         if (storeKind != NoTag)
         {
@@ -125,6 +139,16 @@ public:
         }
         Bind(numberKind, nullptr);
         SetInt(numberKind, 0);
+    }
+    // Bind(kind, nullptr); nothing to do when the variable has that kind in
+    // its own storage already.
+    void BindOwn(VariableType newKind)
+    {
+        if (newKind == kind && (flags & BoundFlag) == 0)
+        {
+            return;
+        }
+        Bind(newKind, nullptr);
     }
     void Bind(int32_t* field) { Bind(VariableType::Int, field); }
     void Bind(uint32_t* field) { Bind(VariableType::Uint, field); }
@@ -143,6 +167,31 @@ public:
     // int, uint and bool "%d" (a uint prints as signed), float "%f", string
     // its text, undefined "".
     String ToString() const;
+    // Room for ToString's text of any number, terminator included.
+    static constexpr size_t NumberTextSize = 512;
+    // ToString's text without the copy: a string value's stored text, read
+    // in place (good until the variable next changes), any other value's
+    // text written into buffer. length is the String's length for a string,
+    // the text's strlen otherwise.
+    struct TextView
+    {
+        const char* text;
+        uint32_t length;
+    };
+    TextView ViewText(char (&buffer)[NumberTextSize]) const;
+    // For a string value in own storage that is not constant: appends the
+    // first length bytes of text (which may be this variable's own text),
+    // leaving it as SetText(String, ToString() + text) would, and true.
+    // False, with nothing done, for any other variable.
+    bool AppendToOwnString(const char* text, uint32_t length)
+    {
+        if (kind != VariableType::String || (flags & (ConstantFlag | BoundFlag)) != 0)
+        {
+            return false;
+        }
+        ownText.Append(text, length);
+        return true;
+    }
     // A float truncated toward zero (saturating, NaN 0), a bool 0 or 1, int
     // and uint their 32 bits; a string or undefined value gives 0.
     int32_t GetNumber() const;

@@ -90,12 +90,19 @@ using O = ZelScriptOpcodeId;
 
 // ZELSCRIPT-FUSIONS: the compiler's common sequences: an operation into a
 // temporary and its assignment, the for loop's test and step, the test of
-// if and while, the back edge of while, a call with its last argument and
-// its end, and a return with its value. Longer runs first, so that a run
-// is taken whole where it can be.
+// if and while, the back edge of while, a call with its last argument (its
+// last two, or the operation that computes the last) and its end, and a
+// return with its value (or the operation that computes it). Longer runs
+// first, so that a run is taken whole where it can be.
 constexpr Fusion Fusions[] = {
     {F::ForStepUp, {D(F::CmpDirect), P(O::BranchGreaterEqual), D(F::AddDirect), P(O::Branch)}},
     {F::ForStepDown, {D(F::CmpDirect), P(O::BranchLessEqual), D(F::AddDirect), P(O::Branch)}},
+    {F::AddPushCall, {D(F::AddDirect), D(F::PushDirect), P(O::Call), NoOpcode}},
+    {F::SubPushCall, {D(F::SubDirect), D(F::PushDirect), P(O::Call), NoOpcode}},
+    {F::PushPushCall, {D(F::PushDirect), D(F::PushDirect), P(O::Call), NoOpcode}},
+    {F::AddReturn, {D(F::AddDirect), D(F::AssignToResult), P(O::Return), NoOpcode}},
+    {F::SubReturn, {D(F::SubDirect), D(F::AssignToResult), P(O::Return), NoOpcode}},
+    {F::MulReturn, {D(F::MulDirect), D(F::AssignToResult), P(O::Return), NoOpcode}},
     {F::AddAssignBranch, {D(F::AddDirect), D(F::AssignDirect), P(O::Branch), NoOpcode}},
     {F::SubAssignBranch, {D(F::SubDirect), D(F::AssignDirect), P(O::Branch), NoOpcode}},
     {F::EqualTrueBranch, {D(F::EqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},

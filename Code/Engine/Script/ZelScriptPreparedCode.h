@@ -27,7 +27,9 @@
 //   - the head of a run of two to four instructions that the fast loop
 //     executes in one go (an operation and the assignment of its
 //     temporary, the for loop's test and step, the test of if and while, a
-//     call with its last argument and its end, a return with its value;
+//     call with its last one or two arguments (or the operation that
+//     computes the last) and its end, a return with its value (or the
+//     operation that computes it);
 //     the table is ZELSCRIPT-FUSIONS in the source): every
 //     instruction of the run still does everything it does alone (each
 //     destination, the comparison register), in the same order, and each
@@ -161,6 +163,12 @@ enum class ZelScriptFastOpcode : uint16_t
     GreaterTrueBranch,      // ">", True, BranchNotEqual
     LessEqualTrueBranch,    // "<=", True, BranchNotEqual
     GreaterEqualTrueBranch, // ">=", True, BranchNotEqual
+    AddPushCall,            // Add, Push, Call
+    SubPushCall,            // Sub, Push, Call
+    PushPushCall,           // Push, Push, Call
+    AddReturn,              // Add, ":=" R, x, Return
+    SubReturn,              // Sub, ":=" R, x, Return
+    MulReturn,              // Mul, ":=" R, x, Return
     Count
 };
 

@@ -122,6 +122,10 @@ ZelScriptProcessor::~ZelScriptProcessor()
         delete slot;
     }
     valueStack.clear();
+    for (ZelScriptCallFrame* frame : frames)
+    {
+        delete frame;
+    }
     frames.clear();
     arguments.clear();
 }
@@ -248,7 +252,18 @@ void ZelScriptProcessor::Call(ZelScriptFunction* function)
     }
 
     stopped = false;
-    EnterFrame(function);
+    if (function->IsNative() && function->GetLocalCount() == 0)
+    {
+        // No slots to set up (the value stack already holds stackTop + 1
+        // slots, so there is nothing to reserve either): the frame is all
+        // that EnterFrame would do.
+        currentFrame = PushFrame(function);
+        currentFunction = function;
+    }
+    else
+    {
+        EnterFrame(function);
+    }
     if (frameIndex == 0)
     {
         comparison = 0;
@@ -353,7 +368,7 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
     const size_t count = layout.size();
     const int32_t first = stackTop + 1;
     const uint64_t epoch = slotEpoch;
-    ZelScriptCallFrame* below = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)].get() : nullptr;
+    ZelScriptCallFrame* below = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)] : nullptr;
     const uint64_t parentStamp = below != nullptr ? below->LatestSlots().stamp : 0;
     if (below != nullptr)
     {
@@ -385,16 +400,19 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
             {
                 if (entry->kind != VariableType::Int && entry->kind != VariableType::Float)
                 {
-                    slot->Bind(entry->kind, nullptr);
+                    slot->BindOwn(entry->kind);
                 }
                 continue;
             }
             // Set up for another local in this epoch: name, constant flag
             // and own storage are as a set-up leaves them; kind and array
             // run are this local's to give.
-            slot->Bind(entry->kind, nullptr);
-            SetUpSlotArray(slot, entry->arraySize,
-                           entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0);
+            slot->BindOwn(entry->kind);
+            const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
+            if (!slot->HasSlotArray(entry->arraySize, runBase))
+            {
+                SetUpSlotArray(slot, entry->arraySize, runBase);
+            }
             slot->SetSetUpFor(entry, epoch);
             continue;
         }
@@ -424,7 +442,7 @@ void ZelScriptProcessor::RebindOtherKinds(const ZelScriptPreparedCode& code, int
     {
         if (local >= from)
         {
-            stack[local]->Bind(layout[local].kind, nullptr);
+            stack[local]->BindOwn(layout[local].kind);
         }
     }
 }
@@ -515,7 +533,7 @@ void ZelScriptProcessor::Return()
     --frameIndex;
     if (frameIndex >= 0)
     {
-        currentFrame = frames[static_cast<size_t>(frameIndex)].get();
+        currentFrame = frames[static_cast<size_t>(frameIndex)];
         currentFunction = currentFrame->function;
         codeBase = currentFunction->IsNative() ? nullptr : currentFunction->GetPreparedCode().GetCells();
         codePointer = codeBase != nullptr ? codeBase + currentFrame->codeOffset / ZelScriptOperandSize : nullptr;
@@ -1371,7 +1389,7 @@ const ZelScriptCallFrame* ZelScriptProcessor::GetFrame(int32_t index) const
     {
         return nullptr;
     }
-    return frames[static_cast<size_t>(index)].get();
+    return frames[static_cast<size_t>(index)];
 }
 
 int32_t ZelScriptProcessor::GetCodeOffset() const

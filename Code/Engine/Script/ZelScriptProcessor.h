@@ -46,6 +46,7 @@
 #include "Foundation/Vector3.h"
 #include "Script/ZelScriptByteCode.h"
 #include "Script/ZelScriptCallFrame.h"
+#include "Script/ZelScriptPointerStack.h"
 #include "Script/ZelScriptPreparedCode.h"
 
 #include <cstdarg>
@@ -301,15 +302,16 @@ private:
     Variable* timeVariable = nullptr;
     Variable* timeStepVariable = nullptr;
 
-    // Pooled: entries 0 .. frameIndex are active, the rest wait for reuse.
-    std::vector<std::unique_ptr<ZelScriptCallFrame>> frames;
+    // Pooled, owned here: entries 0 .. frameIndex are active, the rest wait
+    // for reuse.
+    ZelScriptPointerStack<ZelScriptCallFrame> frames;
     int32_t frameIndex = -1;
     ZelScriptCallFrame* currentFrame = nullptr;
     ZelScriptFunction* currentFunction = nullptr;
     const ZelScriptCell* codeBase = nullptr;
     const ZelScriptCell* codePointer = nullptr;
 
-    std::vector<ZelScriptStackSlot*> valueStack;
+    ZelScriptPointerStack<ZelScriptStackSlot> valueStack;
     int32_t stackTop = -1;
     // Slot trust (EnterSlotsTrusted): true only while the fast loop's own
     // instructions run; the epoch moves on whenever anything else may have
@@ -319,7 +321,7 @@ private:
     // The last stamp given to a frame's slot setup (ZelScriptCallFrame).
     uint64_t slotStamp = 0;
     Variable returnValue;
-    std::vector<Variable*> arguments;
+    ZelScriptPointerStack<Variable> arguments;
 
     uint32_t instruction = 0;
     int32_t comparison = 0;

@@ -40,23 +40,23 @@ namespace
 
 constexpr double Epsilon = 1e-6;
 
-inline int32_t WrapAdd(int32_t a, int32_t b)
+__attribute__((always_inline)) inline int32_t WrapAdd(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
-inline int32_t WrapSub(int32_t a, int32_t b)
+__attribute__((always_inline)) inline int32_t WrapSub(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-inline int32_t WrapMul(int32_t a, int32_t b)
+__attribute__((always_inline)) inline int32_t WrapMul(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
 // T(x): a non-zero int, uint, bool or float (NaN included); never a string.
-inline bool Truth(const Variable& value)
+__attribute__((always_inline)) inline bool Truth(const Variable& value)
 {
     switch (value.GetKind())
     {
@@ -81,8 +81,32 @@ enum class Arithmetic
 };
 
 template <Arithmetic Operation>
-inline void StoreArithmetic(Variable* d, const Variable* a, const Variable* b)
+__attribute__((always_inline)) inline float ApplyFloat(float x, float y)
 {
+    return Operation == Arithmetic::Add ? x + y : Operation == Arithmetic::Sub ? x - y : x * y;
+}
+
+template <Arithmetic Operation>
+__attribute__((always_inline)) inline int32_t ApplyInt(int32_t x, int32_t y)
+{
+    return Operation == Arithmetic::Add ? WrapAdd(x, y) : Operation == Arithmetic::Sub ? WrapSub(x, y) : WrapMul(x, y);
+}
+
+template <Arithmetic Operation>
+__attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Variable* a, const Variable* b)
+{
+    // Floats into a float and ints into an int, the common cases, are one
+    // word each way; the general rule below gives the same there.
+    if (d->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat())
+    {
+        d->PutOwnFloat(ApplyFloat<Operation>(a->GetOwnFloat(), b->GetOwnFloat()));
+        return;
+    }
+    if (d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt())
+    {
+        d->PutOwnInt(ApplyInt<Operation>(a->GetOwnInt(), b->GetOwnInt()));
+        return;
+    }
     if (d->GetKind() == VariableType::Int)
     {
         const int32_t x = a->GetNumber();
@@ -104,8 +128,22 @@ inline void StoreArithmetic(Variable* d, const Variable* a, const Variable* b)
 // place, t then holds exactly that value, so target is given it from the
 // register instead of being read back from t.
 template <Arithmetic Operation>
-inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Variable* b, Variable* target)
+__attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Variable* b, Variable* target)
 {
+    if (t->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat() && target->TakesFloatInPlace())
+    {
+        const float value = ApplyFloat<Operation>(a->GetOwnFloat(), b->GetOwnFloat());
+        t->PutOwnFloat(value);
+        target->PutOwnFloat(value);
+        return;
+    }
+    if (t->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt() && target->TakesIntInPlace())
+    {
+        const int32_t value = ApplyInt<Operation>(a->GetOwnInt(), b->GetOwnInt());
+        t->PutOwnInt(value);
+        target->PutOwnInt(value);
+        return;
+    }
     if (t->GetKind() == VariableType::Int)
     {
         const int32_t x = a->GetNumber();
@@ -136,8 +174,30 @@ inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Varia
 
 // The comparison opcodes "=" to ">=", in opcode order, on F widened to double.
 template <ZelScriptOpcodeId Relation>
-inline bool Holds(const Variable* a, const Variable* b)
+__attribute__((always_inline)) inline bool Holds(const Variable* a, const Variable* b)
 {
+    if (a->IsOwnInt() && b->IsOwnInt())
+    {
+        // Ints become whole floats, which are equal or at least 1 apart:
+        // the epsilon below changes no answer for them.
+        const float x = static_cast<float>(a->GetOwnInt());
+        const float y = static_cast<float>(b->GetOwnInt());
+        switch (Relation)
+        {
+        case ZelScriptOpcodeId::Equal:
+            return x == y;
+        case ZelScriptOpcodeId::NotEqual:
+            return x != y;
+        case ZelScriptOpcodeId::Less:
+            return x < y;
+        case ZelScriptOpcodeId::Greater:
+            return x > y;
+        case ZelScriptOpcodeId::LessEqual:
+            return x <= y;
+        default:
+            return x >= y;
+        }
+    }
     const double x = static_cast<double>(a->GetFloat());
     const double y = static_cast<double>(b->GetFloat());
     switch (Relation)
@@ -159,7 +219,7 @@ inline bool Holds(const Variable* a, const Variable* b)
 
 // The branch conditions, by the branch opcode.
 template <ZelScriptOpcodeId Branch>
-inline bool Jumps(int32_t comparison)
+__attribute__((always_inline)) inline bool Jumps(int32_t comparison)
 {
     switch (Branch)
     {
@@ -180,7 +240,7 @@ inline bool Jumps(int32_t comparison)
     }
 }
 
-inline int32_t Sign(float difference)
+__attribute__((always_inline)) inline int32_t Sign(float difference)
 {
     return difference < 0.0f ? -1 : (difference > 0.0f ? 1 : 0);
 }
@@ -243,12 +303,11 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexe
     {
         // A local array: consecutive slots from the base on, inside its run.
         const auto localSlot = static_cast<int32_t>(ZelScriptTaggedOperand::Number(baseCell));
+        // The slot's stack index is its place localBase + 1 + localSlot.
         const ZelScriptStackSlot* slot = slots[localSlot];
-        const uint32_t size = slot->GetSlotArraySize();
-        const int64_t baseIndex = static_cast<int64_t>(frame->localBase) + 1 + localSlot;
-        const int64_t reach = size == 0 ? 1 : static_cast<int64_t>(slot->GetSlotArrayBase()) + size - baseIndex;
-        if (index < 0 || index >= reach)
+        if (index < 0 || index >= slot->GetSlotReach())
         {
+            const uint32_t size = slot->GetSlotArraySize();
             return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
                          static_cast<int>(size == 0 ? 1 : size));
         }
@@ -283,10 +342,12 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     ++frameIndex;
     if (static_cast<size_t>(frameIndex) == frames.size())
     {
-        frames.push_back(std::make_unique<ZelScriptCallFrame>());
-        frames.back()->result.SetQuiet();
+        auto made = std::make_unique<ZelScriptCallFrame>();
+        made->result.SetQuiet();
+        frames.push_back(made.get());
+        made.release();
     }
-    ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)].get();
+    ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)];
     frame->function = function;
     frame->argumentBase = GetArgumentCount() - 1;
     frame->localBase = stackTop;
@@ -359,11 +420,14 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     {
         ZelScriptStackSlot* slot = stack[i];
         const ZelScriptSlotLayout* entry = entries + i;
-        slot->Bind(entry->kind, nullptr);
+        slot->BindOwn(entry->kind);
         if (!slot->IsSetUpFor(entry, epoch))
         {
-            SetUpSlotArray(slot, entry->arraySize,
-                           entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0);
+            const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
+            if (!slot->HasSlotArray(entry->arraySize, runBase))
+            {
+                SetUpSlotArray(slot, entry->arraySize, runBase);
+            }
             slot->SetSetUpFor(entry, epoch);
         }
     }
@@ -413,7 +477,8 @@ void ZelScriptProcessor::RunFastLoop()
         &&SubAssignBranch, &&PopAssignFromReturned, &&PushCall, &&ReturnAssigned, &&ForStepUp, &&ForStepDown,
         &&CmpBranchEqual, &&CmpBranchNotEqual, &&CmpBranchLess, &&CmpBranchGreater, &&CmpBranchLessEqual,
         &&CmpBranchGreaterEqual, &&TrueBranchNotEqual, &&EqualTrueBranch, &&NotEqualTrueBranch, &&LessTrueBranch,
-        &&GreaterTrueBranch, &&LessEqualTrueBranch, &&GreaterEqualTrueBranch};
+        &&GreaterTrueBranch, &&LessEqualTrueBranch, &&GreaterEqualTrueBranch, &&AddPushCall, &&SubPushCall,
+        &&PushPushCall, &&AddReturn, &&SubReturn, &&MulReturn};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -511,7 +576,7 @@ void ZelScriptProcessor::RunFastLoop()
 // loop left by a call of its own it is done here, without leaving the loop.
 #define ZS_RETURN()                                                                                                    \
     {                                                                                                                  \
-        ZelScriptCallFrame* caller = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)].get() : nullptr;     \
+        ZelScriptCallFrame* caller = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)] : nullptr;     \
         if (caller != nullptr && caller->resumeCell != nullptr && caller->resumeEpoch == slotEpoch)                     \
         {                                                                                                              \
             stackTop = frame->localBase;                                                                               \
@@ -618,6 +683,20 @@ void ZelScriptProcessor::RunFastLoop()
         ZS_CHECK_HALT()                                                                                                \
         ZS_ASSIGN_AT_PC()                                                                                              \
         ZS_NEXT_CHECKED();                                                                                             \
+    }
+// ":=" R, x and the Return after it, operand cell at pc; a halt of the
+// assignment leaves before the Return.
+#define ZS_RETURN_ASSIGNED()                                                                                           \
+    {                                                                                                                  \
+        Variable* a = ZS_D(pc[0]);                                                                                     \
+        pc += 2; /* and the Return word */                                                                             \
+        frame->result.AssignFrom(*a);                                                                                  \
+        if (stopped)                                                                                                   \
+        {                                                                                                              \
+            --pc;                                                                                                      \
+            goto Leave;                                                                                                \
+        }                                                                                                              \
+        ZS_RETURN()                                                                                                    \
     }
 // ":=" in its direct form, its word at pc.
 #define ZS_ASSIGN_AT_PC()                                                                                              \
@@ -860,17 +939,43 @@ PushCall:
     ++pc; // the Call word
     ZS_CALL()
 ReturnAssigned:
-    {
-        Variable* a = ZS_D(pc[0]);
-        pc += 2; // and the Return word
-        frame->result.AssignFrom(*a);
-        if (stopped)
-        {
-            --pc; // the halt leaves before the Return
-            goto Leave;
-        }
-        ZS_RETURN()
+    ZS_RETURN_ASSIGNED()
+// An operation in its direct form, operands at pc, and the step past the
+// word of the instruction after it; a halt leaves before that instruction.
+#define ZS_ARITHMETIC_THEN(operation)                                                                                  \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 4;                                                                                                       \
+        StoreArithmetic<operation>(d, a, b);                                                                           \
+        if (stopped)                                                                                                   \
+        {                                                                                                              \
+            --pc;                                                                                                      \
+            goto Leave;                                                                                                \
+        }                                                                                                              \
     }
+AddPushCall:
+    ZS_ARITHMETIC_THEN(Arithmetic::Add)
+    goto PushCall;
+SubPushCall:
+    ZS_ARITHMETIC_THEN(Arithmetic::Sub)
+    goto PushCall;
+PushPushCall:
+    ZS_PUSH()
+    ZS_CHECK_HALT()
+    ++pc; // the second Push word
+    goto PushCall;
+AddReturn:
+    ZS_ARITHMETIC_THEN(Arithmetic::Add)
+    goto ReturnAssigned;
+SubReturn:
+    ZS_ARITHMETIC_THEN(Arithmetic::Sub)
+    goto ReturnAssigned;
+MulReturn:
+    ZS_ARITHMETIC_THEN(Arithmetic::Mul)
+    goto ReturnAssigned;
+#undef ZS_ARITHMETIC_THEN
 #define ZS_FOR_STEP(name, branch)                                                                                      \
     name:                                                                                                              \
     {                                                                                                                  \
@@ -977,6 +1082,7 @@ Leave:
 #undef ZS_DIVIDE
 #undef ZS_DIVIDE_ASSIGN
 #undef ZS_ASSIGN_AT_PC
+#undef ZS_RETURN_ASSIGNED
 }
 
 #pragma GCC diagnostic pop

@@ -56,11 +56,25 @@ public:
     // For an array slot, the stack index of the array's element 0.
     uint32_t GetSlotArrayBase() const { return slotArrayBase; }
 
+    // True when the slot already has this array run (size 0: a scalar)
+    // and shows it as its Variable array size (16 bits, so a longer run
+    // always takes the full set-up), so that setting the run up would
+    // change nothing.
+    __attribute__((always_inline)) bool HasSlotArray(uint32_t size, uint32_t base) const
+    {
+        return slotArraySize == size && slotArrayBase == base && size < 0xFFFFu && GetArraySize() == size &&
+               !IsArrayHead();
+    }
+
     void SetSlotArray(uint32_t size, uint32_t base)
     {
         slotArraySize = size;
         slotArrayBase = base;
+        slotReach = size == 0 ? 1 : static_cast<int64_t>(base) + size - index;
     }
+    // The elements from this slot to the end of its run (1 for a scalar):
+    // the bound of an index through this slot as an array's base.
+    int64_t GetSlotReach() const { return slotReach; }
 
     // What the processor last set this slot up for in full: the local (its
     // layout entry) and the processor's slot epoch at the time (see
@@ -82,6 +96,7 @@ private:
     uint32_t index;
     uint32_t slotArraySize = 0;
     uint32_t slotArrayBase = 0;
+    int64_t slotReach = 1;
 };
 
 } // namespace velmar

@@ -54,6 +54,38 @@ String TextAt(ZelScriptProcessor& processor, int32_t k)
     return processor.GetParameter(k).ToString();
 }
 
+// TextAt's text without the copy: a string argument's text is read where it
+// is stored, so it is good only until that variable next changes.
+class ArgumentText
+{
+public:
+    ArgumentText(ZelScriptProcessor& processor, int32_t k) : view(processor.GetParameter(k).ViewText(buffer)) {}
+    ArgumentText(const ArgumentText&) = delete;
+    ArgumentText& operator=(const ArgumentText&) = delete;
+
+    const char* GetText() const { return view.text; }
+    uint32_t Length() const { return view.length; }
+
+private:
+    char buffer[Variable::NumberTextSize];
+    Variable::TextView view;
+};
+
+// target's text followed by the length bytes of text stored into target as
+// SetString(Text, ...) stores it: a constant keeps its value, a bound target
+// takes it converted to its kind. A string target of its own is appended to
+// in place; text may be the target's own.
+void AppendToTarget(Variable& target, const char* text, uint32_t length)
+{
+    if (target.AppendToOwnString(text, length))
+    {
+        return;
+    }
+    String result = target.ToString();
+    result.Append(text, length);
+    target.SetString(Text, result);
+}
+
 bool IsNumeric(VariableType kind)
 {
     return kind == Int || kind == Float;
@@ -437,26 +469,26 @@ void AppendString(ZelScriptProcessor& processor)
 {
     Variable& target = processor.GetParameter(0);
     const Variable& value = processor.GetParameter(1);
-    String text = target.ToString();
-    if (value.GetKind() == Text)
+    // A string its text, an int "%d", any other kind "%f" of its float
+    // (an undefined value 0): ToString's text but for uint and bool.
+    char number[Variable::NumberTextSize];
+    Variable::TextView piece{number, 0};
+    if (value.GetKind() == Text || value.GetKind() == Int)
     {
-        text.Append(value.GetText());
+        // A text counts to its first NUL, as a C string appended.
+        piece = value.ViewText(number);
+        piece.length = static_cast<uint32_t>(std::strlen(piece.text));
     }
     else
     {
-        char number[512];
-        if (value.GetKind() == Int)
+        if (std::snprintf(number, sizeof(number), "%f",
+                          static_cast<double>(ZelScriptProcessor::GetFloatValue(value))) < 0)
         {
-            std::snprintf(number, sizeof(number), "%d", static_cast<int>(value.GetNumber()));
+            number[0] = 0;
         }
-        else
-        {
-            std::snprintf(number, sizeof(number), "%f",
-                          static_cast<double>(ZelScriptProcessor::GetFloatValue(value)));
-        }
-        text.Append(number);
+        piece.length = static_cast<uint32_t>(std::strlen(number));
     }
-    target.SetString(Text, text);
+    AppendToTarget(target, piece.text, piece.length);
 }
 
 // What the one conversion of a format takes.
@@ -634,9 +666,7 @@ void AppendStringFormatted(ZelScriptProcessor& processor)
         break;
     }
     }
-    String result = target.ToString();
-    result.Append(buffer);
-    target.SetString(Text, result);
+    AppendToTarget(target, buffer, static_cast<uint32_t>(std::strlen(buffer)));
 }
 
 bool IsBlank(char c)
@@ -715,7 +745,7 @@ float NarrowToFloat(double value)
 
 void StringToNumber(ZelScriptProcessor& processor)
 {
-    const String text = TextAt(processor, 0);
+    const ArgumentText text(processor, 0);
     processor.GetResult().SetFloat(Float, NarrowToFloat(ReadLeadingNumber(text.GetText())));
 }
 
@@ -736,8 +766,8 @@ void NumberToString(ZelScriptProcessor& processor)
 
 void CompareString(ZelScriptProcessor& processor)
 {
-    const String a = TextAt(processor, 0);
-    const String b = TextAt(processor, 1);
+    const ArgumentText a(processor, 0);
+    const ArgumentText b(processor, 1);
     const int difference = std::strcmp(a.GetText(), b.GetText());
     processor.GetResult().SetInt(Int, difference < 0 ? -1 : (difference > 0 ? 1 : 0));
 }
@@ -749,8 +779,8 @@ int FoldAsciiLetter(unsigned char c)
 
 void ICompareString(ZelScriptProcessor& processor)
 {
-    const String a = TextAt(processor, 0);
-    const String b = TextAt(processor, 1);
+    const ArgumentText a(processor, 0);
+    const ArgumentText b(processor, 1);
     const auto* x = reinterpret_cast<const unsigned char*>(a.GetText());
     const auto* y = reinterpret_cast<const unsigned char*>(b.GetText());
     int difference = 0;
@@ -767,13 +797,13 @@ void ICompareString(ZelScriptProcessor& processor)
 
 void StringLength(ZelScriptProcessor& processor)
 {
-    const String text = TextAt(processor, 0);
+    const ArgumentText text(processor, 0);
     processor.GetResult().SetInt(Int, static_cast<int32_t>(text.Length()));
 }
 
 void GetStringCharacter(ZelScriptProcessor& processor)
 {
-    const String text = TextAt(processor, 0);
+    const ArgumentText text(processor, 0);
     const int32_t index = IntAt(processor, 1);
     const auto length = static_cast<int32_t>(text.Length());
     if (index < 0 || index > length)
@@ -789,7 +819,7 @@ void GetStringCharacter(ZelScriptProcessor& processor)
 
 void GetSubstring(ZelScriptProcessor& processor)
 {
-    const String text = TextAt(processor, 0);
+    const ArgumentText text(processor, 0);
     const int32_t start = IntAt(processor, 1);
     const int32_t count = IntAt(processor, 2);
     const auto length = static_cast<int32_t>(text.Length());
