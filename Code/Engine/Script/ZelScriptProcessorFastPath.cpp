@@ -128,7 +128,8 @@ __attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Va
 // place, t then holds exactly that value, so target is given it from the
 // register instead of being read back from t.
 template <Arithmetic Operation>
-__attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Variable* b, Variable* target)
+__attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Variable* b,
+                                                                   Variable* target)
 {
     if (t->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat() && target->TakesFloatInPlace())
     {
@@ -576,7 +577,7 @@ void ZelScriptProcessor::RunFastLoop()
 // loop left by a call of its own it is done here, without leaving the loop.
 #define ZS_RETURN()                                                                                                    \
     {                                                                                                                  \
-        ZelScriptCallFrame* caller = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)] : nullptr;     \
+        ZelScriptCallFrame* caller = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)] : nullptr;           \
         if (caller != nullptr && caller->resumeCell != nullptr && caller->resumeEpoch == slotEpoch)                     \
         {                                                                                                              \
             stackTop = frame->localBase;                                                                               \
@@ -683,20 +684,6 @@ void ZelScriptProcessor::RunFastLoop()
         ZS_CHECK_HALT()                                                                                                \
         ZS_ASSIGN_AT_PC()                                                                                              \
         ZS_NEXT_CHECKED();                                                                                             \
-    }
-// ":=" R, x and the Return after it, operand cell at pc; a halt of the
-// assignment leaves before the Return.
-#define ZS_RETURN_ASSIGNED()                                                                                           \
-    {                                                                                                                  \
-        Variable* a = ZS_D(pc[0]);                                                                                     \
-        pc += 2; /* and the Return word */                                                                             \
-        frame->result.AssignFrom(*a);                                                                                  \
-        if (stopped)                                                                                                   \
-        {                                                                                                              \
-            --pc;                                                                                                      \
-            goto Leave;                                                                                                \
-        }                                                                                                              \
-        ZS_RETURN()                                                                                                    \
     }
 // ":=" in its direct form, its word at pc.
 #define ZS_ASSIGN_AT_PC()                                                                                              \
@@ -939,7 +926,17 @@ PushCall:
     ++pc; // the Call word
     ZS_CALL()
 ReturnAssigned:
-    ZS_RETURN_ASSIGNED()
+    {
+        Variable* a = ZS_D(pc[0]);
+        pc += 2; // and the Return word
+        frame->result.AssignFrom(*a);
+        if (stopped)
+        {
+            --pc; // the halt leaves before the Return
+            goto Leave;
+        }
+        ZS_RETURN()
+    }
 // An operation in its direct form, operands at pc, and the step past the
 // word of the instruction after it; a halt leaves before that instruction.
 #define ZS_ARITHMETIC_THEN(operation)                                                                                  \
@@ -1082,7 +1079,6 @@ Leave:
 #undef ZS_DIVIDE
 #undef ZS_DIVIDE_ASSIGN
 #undef ZS_ASSIGN_AT_PC
-#undef ZS_RETURN_ASSIGNED
 }
 
 #pragma GCC diagnostic pop
