@@ -56,6 +56,8 @@ public:
         }
         count = static_cast<uint32_t>(newCount);
     }
+    // The last n entries go (all of them when there are fewer).
+    void Drop(size_t n) { count = n < count ? static_cast<uint32_t>(count - n) : 0; }
     void clear() { count = 0; }
     void reserve(size_t wanted)
     {

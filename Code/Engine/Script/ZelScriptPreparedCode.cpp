@@ -585,11 +585,15 @@ bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& e
             otherKindLocals.push_back(static_cast<uint32_t>(k));
         }
     }
+    hasOtherKindLocals = !otherKindLocals.empty();
+    ready = true;
     return true;
 }
 
 void ZelScriptPreparedCode::Clear()
 {
+    ready = false;
+    hasOtherKindLocals = false;
     cells.clear();
     fastCells.clear();
     slotLayout.clear();

@@ -194,7 +194,7 @@ public:
     bool Prepare(const ZelScriptFunction& function, String& error);
     void Clear();
 
-    bool IsEmpty() const { return cells.empty(); }
+    bool IsEmpty() const { return !ready; }
     const ZelScriptCell* GetCells() const { return cells.data(); }
     // The fast loop's copy: as GetCells, with direct forms and runs.
     const ZelScriptCell* GetFastCells() const { return fastCells.data(); }
@@ -207,6 +207,7 @@ public:
     const std::vector<ZelScriptSlotLayout>& GetSlotLayout() const { return slotLayout; }
     // The locals whose kind is neither int nor float, by index.
     const std::vector<uint32_t>& GetOtherKindLocals() const { return otherKindLocals; }
+    bool HasOtherKindLocals() const { return hasOtherKindLocals; }
     // Cells of the code, without the one after the end.
     size_t GetCodeCellCount() const { return cells.empty() ? 0 : cells.size() - 1; }
 
@@ -218,6 +219,9 @@ private:
     int32_t parameterCount = 0;
     int32_t localCount = 0;
     VariableType resultKind = VariableType::Undefined;
+    // Kept beside the counts, so that a call reads one byte for each.
+    bool ready = false;
+    bool hasOtherKindLocals = false;
     // The texts of ":=String"; a deque keeps them in place as it grows.
     std::deque<String> texts;
 };

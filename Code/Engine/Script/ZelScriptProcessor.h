@@ -284,6 +284,7 @@ private:
     // result made fresh; the locals are not pushed.
     ZelScriptCallFrame* PushFrame(ZelScriptFunction* function);
     ZelScriptCallFrame* PushFrameInline(ZelScriptFunction* function);
+    ZelScriptCallFrame* PushFrameAt(ZelScriptFunction* function, int32_t depth, int32_t top, int32_t argumentCount);
     // True when the processor was released and deleted: touch nothing more.
     bool RunNative(ZelScriptFunction* function);
     void ApplyPendingReplacement();

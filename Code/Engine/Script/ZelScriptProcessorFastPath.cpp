@@ -340,18 +340,29 @@ ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
 __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameInline(
     ZelScriptFunction* function)
 {
-    ++frameIndex;
-    if (static_cast<size_t>(frameIndex) == frames.size())
+    return PushFrameAt(function, frameIndex, stackTop, GetArgumentCount());
+}
+
+// PushFrameInline with the depth, the stack top and the argument count as
+// the caller has them already: the stores before it could be to any of
+// those fields as far as the compiler can tell, which would make it read
+// them again.
+__attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameAt(ZelScriptFunction* function,
+                                                                                        int32_t depth, int32_t top,
+                                                                                        int32_t argumentCount)
+{
+    frameIndex = depth + 1;
+    if (static_cast<size_t>(depth + 1) == frames.size())
     {
         auto made = std::make_unique<ZelScriptCallFrame>();
         made->result.SetQuiet();
         frames.push_back(made.get());
         made.release();
     }
-    ZelScriptCallFrame* frame = frames[static_cast<size_t>(frameIndex)];
+    ZelScriptCallFrame* frame = frames[static_cast<size_t>(depth + 1)];
     frame->function = function;
-    frame->argumentBase = GetArgumentCount() - 1;
-    frame->localBase = stackTop;
+    frame->argumentBase = argumentCount - 1;
+    frame->localBase = top;
     frame->codeOffset = 0;
 
     // A pooled result looks exactly like a fresh one: own storage, the
@@ -392,7 +403,7 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     if (frame->LatestSlots().Matches(function, first, epoch, caller->LatestSlots().stamp))
     {
         caller->PreviousSlots().function = nullptr;
-        if (!code.GetOtherKindLocals().empty())
+        if (code.HasOtherKindLocals())
         {
             RebindOtherKinds(code, first, 0);
         }
@@ -432,7 +443,7 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
             slot->SetSetUpFor(entry, epoch);
         }
     }
-    if (!code.GetOtherKindLocals().empty())
+    if (code.HasOtherKindLocals())
     {
         RebindOtherKinds(code, first, taken);
     }
@@ -545,9 +556,12 @@ void ZelScriptProcessor::RunFastLoop()
         ZelScriptFunction* callee = pc->function;                                                                      \
         ++pc;                                                                                                          \
         const ZelScriptPreparedCode& code = callee->GetPreparedCode();                                                 \
-        if (!callee->IsNative() && !code.IsEmpty() && !resetPending &&                                                 \
-            code.GetParameterCount() <= static_cast<int32_t>(arguments.size()) && frameIndex + 1 < MaxCallDepth &&     \
-            static_cast<int64_t>(stackTop) + 1 + code.GetLocalCount() <= MaxStackSlots)                                \
+        const int32_t depth = frameIndex;                                                                              \
+        const int32_t top = stackTop;                                                                                  \
+        const auto argumentCount = static_cast<int32_t>(arguments.size());                                             \
+        /* Only a compiled function's code is ever prepared. */                                                       \
+        if (!code.IsEmpty() && !resetPending && code.GetParameterCount() <= argumentCount &&                           \
+            depth + 1 < MaxCallDepth && static_cast<int64_t>(top) + 1 + code.GetLocalCount() <= MaxStackSlots)         \
         {                                                                                                              \
             /* Behind the Call word: the callee returns here. */                                                       \
             ZelScriptCallFrame* caller = frame;                                                                        \
@@ -556,7 +570,7 @@ void ZelScriptProcessor::RunFastLoop()
             caller->fastCells = fastBase;                                                                              \
             caller->cells = codeBase;                                                                                  \
             caller->resumeEpoch = slotEpoch;                                                                           \
-            frame = PushFrameInline(callee);                                                                           \
+            frame = PushFrameAt(callee, depth, top, argumentCount);                                                    \
             if (!ReenterSlots(callee, frame, caller))                                                                  \
             {                                                                                                          \
                 EnterSlotsTrusted(callee, frame);                                                                      \
@@ -605,8 +619,7 @@ void ZelScriptProcessor::RunFastLoop()
     {                                                                                                                  \
         const int32_t count = pc->value;                                                                               \
         ++pc;                                                                                                          \
-        const size_t removed = count > 0 ? static_cast<size_t>(count) : 0;                                             \
-        arguments.resize(removed < arguments.size() ? arguments.size() - removed : 0);                                 \
+        arguments.Drop(count > 0 ? static_cast<size_t>(count) : 0);                                                    \
     }
 // Push in its direct form, its operand cell at pc.
 #define ZS_PUSH()                                                                                                      \
