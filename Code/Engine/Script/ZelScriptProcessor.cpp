@@ -345,9 +345,10 @@ void ZelScriptProcessor::PushLocal(VariableType kind, int32_t arraySize)
 // instructions change a slot's kind and value and nothing else, and no
 // kind but the int and float kinds' own: an int destination of arithmetic
 // stays int, any other becomes float, every other store keeps the
-// destination's kind. So a slot already set up for the same local in this
-// epoch is as PushLocal would leave it once its kind is bound again, and an
-// int or float one already has its kind.
+// destination's kind. So a slot already set up in this epoch for a local
+// of the same kind and array run (of this function or another) is as
+// PushLocal would leave it once its kind is bound again, and an int or
+// float one already has its kind.
 //
 // The frame at each depth records the set-ups done there (its latest and
 // the one before). When the same function's call comes to the same first
@@ -394,9 +395,10 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
     {
         ZelScriptStackSlot* slot = stack[i];
         const ZelScriptSlotLayout* entry = entries + i;
+        const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
         if (slot->IsSetUpIn(epoch))
         {
-            if (slot->IsSetUpFor(entry, epoch))
+            if (slot->IsSetUpFor(entry->kind, entry->arraySize, runBase, epoch))
             {
                 if (entry->kind != VariableType::Int && entry->kind != VariableType::Float)
                 {
@@ -408,17 +410,15 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
             // and own storage are as a set-up leaves them; kind and array
             // run are this local's to give.
             slot->BindOwn(entry->kind);
-            const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
             if (!slot->HasSlotArray(entry->arraySize, runBase))
             {
                 SetUpSlotArray(slot, entry->arraySize, runBase);
             }
-            slot->SetSetUpFor(entry, epoch);
+            slot->SetSetUpFor(entry->kind, entry->arraySize, runBase, epoch);
             continue;
         }
-        SetUpSlot(slot, entry->kind, entry->arraySize,
-                  entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0);
-        slot->SetSetUpFor(entry, epoch);
+        SetUpSlot(slot, entry->kind, entry->arraySize, runBase);
+        slot->SetSetUpFor(entry->kind, entry->arraySize, runBase, epoch);
     }
     stackTop += static_cast<int32_t>(count);
     if (revived)

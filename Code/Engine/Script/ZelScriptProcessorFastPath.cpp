@@ -433,14 +433,14 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
         ZelScriptStackSlot* slot = stack[i];
         const ZelScriptSlotLayout* entry = entries + i;
         slot->BindOwn(entry->kind);
-        if (!slot->IsSetUpFor(entry, epoch))
+        const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
+        if (!slot->IsSetUpFor(entry->kind, entry->arraySize, runBase, epoch))
         {
-            const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
             if (!slot->HasSlotArray(entry->arraySize, runBase))
             {
                 SetUpSlotArray(slot, entry->arraySize, runBase);
             }
-            slot->SetSetUpFor(entry, epoch);
+            slot->SetSetUpFor(entry->kind, entry->arraySize, runBase, epoch);
         }
     }
     if (code.HasOtherKindLocals())

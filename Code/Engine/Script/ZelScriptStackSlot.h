@@ -27,8 +27,6 @@
 namespace velmar
 {
 
-struct ZelScriptSlotLayout;
-
 // Final, and quiet (Variable::SetQuiet): a slot's stores skip OnChanged,
 // which a slot never overrides.
 class ZelScriptStackSlot final : public Variable
@@ -76,23 +74,29 @@ public:
     // the bound of an index through this slot as an array's base.
     int64_t GetSlotReach() const { return slotReach; }
 
-    // What the processor last set this slot up for in full: the local (its
-    // layout entry) and the processor's slot epoch at the time (see
-    // ZelScriptProcessor::EnterSlotsTrusted). Never set: null and 0.
-    bool IsSetUpFor(const ZelScriptSlotLayout* entry, uint64_t epoch) const
+    // What the processor last set this slot up for in full: a local's kind
+    // and array run (size, and the stack index of its first slot; 0 and 0
+    // for a scalar), and the processor's slot epoch at the time (see
+    // ZelScriptProcessor::EnterSlotsTrusted). Two locals alike in all three,
+    // of any functions, need the same set-up. Never set: epoch 0.
+    bool IsSetUpFor(VariableType localKind, uint32_t size, uint32_t base, uint64_t epoch) const
     {
-        return setUpEpoch == epoch && setUpEntry == entry;
+        return setUpEpoch == epoch && setUpRun == Run(size, base) && setUpKind == localKind;
     }
     bool IsSetUpIn(uint64_t epoch) const { return setUpEpoch == epoch; }
-    void SetSetUpFor(const ZelScriptSlotLayout* entry, uint64_t epoch)
+    void SetSetUpFor(VariableType localKind, uint32_t size, uint32_t base, uint64_t epoch)
     {
-        setUpEntry = entry;
+        setUpKind = localKind;
+        setUpRun = Run(size, base);
         setUpEpoch = epoch;
     }
 
 private:
-    const ZelScriptSlotLayout* setUpEntry = nullptr;
+    static uint64_t Run(uint32_t size, uint32_t base) { return (static_cast<uint64_t>(size) << 32) | base; }
+
+    uint64_t setUpRun = 0;
     uint64_t setUpEpoch = 0;
+    VariableType setUpKind = VariableType::Undefined;
     uint32_t index;
     uint32_t slotArraySize = 0;
     uint32_t slotArrayBase = 0;
