@@ -342,13 +342,17 @@ const PathCase LanguageCases[] = {
      "float f := Times( 1.5, 2.5 )\nPrint( f )\nf := Times( f, f - 0.25 )\nPrint( f )\n"
      "r := Sum( Less( 10 ), Sum( r, 7 ) )\nPrint( r )\n}\n",
      "Main", 10},
-    {"int comparisons past 2^24, where distinct ints become one float, and mixed with floats", "",
+    {"int comparisons and for loop tests past 2^24, where distinct ints become one float, and mixed with floats",
+     "",
      "function Main()\n{\ninteger big := 16777217\ninteger near := 16777216\ninteger low := -3\n"
      "float half := 0.5\ninteger e\n"
      "if big = near\n{\nPrint( \"equal\" )\n}\nif big < near\n{\nPrint( \"less\" )\n}\n"
      "if low < near\n{\nPrint( \"low less\" )\n}\nif low >= big\n{\nPrint( \"low not less\" )\n}\n"
      "e := big != near\nPrint( e )\ne := low <= low\nPrint( e )\ne := low > half\nPrint( e )\n"
-     "e := near >= half\nPrint( e )\ne := 0 = half\nPrint( e )\n}\n",
+     "e := near >= half\nPrint( e )\ne := 0 = half\nPrint( e )\n"
+     "integer i\nfor i from 16777213 to 16777217\n{\nPrint( i )\n}\n"
+     "for i from -16777213 to -16777219 step -1\n{\nPrint( i )\n}\n"
+     "for i from 1 to 2.5\n{\nPrint( i )\n}\n}\n",
      "Main", 10},
     {"waits and yields across frames, inside nested calls", "",
      "function Inner(integer n)\n{\nPrint( n )\nWait()\nPrint( n + 100 )\n}\n"

@@ -246,6 +246,20 @@ __attribute__((always_inline)) inline int32_t Sign(float difference)
     return difference < 0.0f ? -1 : (difference > 0.0f ? 1 : 0);
 }
 
+// Cmp's register: the sign of F(a) - F(b). Two ints become whole floats,
+// whose difference has the sign of their order (and is 0 only when they
+// are equal), so they are ordered without the subtraction.
+__attribute__((always_inline)) inline int32_t CompareValues(const Variable* a, const Variable* b)
+{
+    if (a->IsOwnInt() && b->IsOwnInt())
+    {
+        const float x = static_cast<float>(a->GetOwnInt());
+        const float y = static_cast<float>(b->GetOwnInt());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return Sign(a->GetFloat() - b->GetFloat());
+}
+
 } // namespace
 
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperand(uintptr_t tagged,
@@ -833,7 +847,7 @@ CmpDirect:
         Variable* a = ZS_D(pc[0]);
         Variable* b = ZS_D(pc[1]);
         pc += 2;
-        comparison = Sign(a->GetFloat() - b->GetFloat());
+        comparison = CompareValues(a, b);
         ZS_NEXT_CHECKED();
     }
 TrueDirect:
@@ -992,7 +1006,7 @@ MulReturn:
         Variable* v = ZS_D(pc[0]);                                                                                     \
         Variable* bound = ZS_D(pc[1]);                                                                                 \
         pc += 2;                                                                                                       \
-        comparison = Sign(v->GetFloat() - bound->GetFloat());                                                          \
+        comparison = CompareValues(v, bound);                                                                          \
         ZS_CHECK_HALT()                                                                                                \
         if (Jumps<ZelScriptOpcodeId::branch>(comparison))                                                              \
         {                                                                                                              \
@@ -1004,7 +1018,15 @@ MulReturn:
         Variable* a = ZS_D(pc[2]);                                                                                     \
         Variable* b = ZS_D(pc[3]);                                                                                     \
         pc += 4;                                                                                                       \
-        StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                     \
+        /* A loop counts by ints most of all: that case first. */                                                     \
+        if (d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt())                                                    \
+        {                                                                                                              \
+            d->PutOwnInt(WrapAdd(a->GetOwnInt(), b->GetOwnInt()));                                                     \
+        }                                                                                                              \
+        else                                                                                                           \
+        {                                                                                                              \
+            StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                 \
+        }                                                                                                              \
         ZS_CHECK_HALT()                                                                                                \
         ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
@@ -1018,7 +1040,7 @@ MulReturn:
         Variable* a = ZS_D(pc[0]);                                                                                     \
         Variable* b = ZS_D(pc[1]);                                                                                     \
         pc += 2;                                                                                                       \
-        comparison = Sign(a->GetFloat() - b->GetFloat());                                                              \
+        comparison = CompareValues(a, b);                                                              \
         ZS_CHECK_HALT()                                                                                                \
         ZS_BRANCH_AT_PC(Jumps<ZelScriptOpcodeId::branch>(comparison))                                                  \
         ZS_NEXT();                                                                                                     \
