@@ -51,8 +51,6 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 namespace velmar
 {
@@ -283,7 +281,6 @@ private:
     // The frame part of EnterFrame: the next pooled frame, filled in, its
     // result made fresh; the locals are not pushed.
     ZelScriptCallFrame* PushFrame(ZelScriptFunction* function);
-    ZelScriptCallFrame* PushFrameInline(ZelScriptFunction* function);
     ZelScriptCallFrame* PushFrameAt(ZelScriptFunction* function, int32_t depth, int32_t top, int32_t argumentCount);
     // True when the processor was released and deleted: touch nothing more.
     bool RunNative(ZelScriptFunction* function);

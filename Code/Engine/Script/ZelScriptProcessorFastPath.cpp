@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace velmar
@@ -344,21 +345,15 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexe
     return ElementOrFault(*base, index);
 }
 
-// Defined here, where the fast loop's calls can have it inlined; EnterFrame
-// calls it too.
+// For EnterFrame and a native's call; the fast loop's calls have
+// PushFrameAt inlined.
 ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
-{
-    return PushFrameInline(function);
-}
-
-__attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameInline(
-    ZelScriptFunction* function)
 {
     return PushFrameAt(function, frameIndex, stackTop, GetArgumentCount());
 }
 
-// PushFrameInline with the depth, the stack top and the argument count as
-// the caller has them already: the stores before it could be to any of
+// PushFrame with the depth, the stack top and the argument count as the
+// caller has them already: the stores before a call could be to any of
 // those fields as far as the compiler can tell, which would make it read
 // them again.
 __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameAt(ZelScriptFunction* function,
