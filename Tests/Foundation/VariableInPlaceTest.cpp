@@ -121,6 +121,18 @@ Variable& Source(VariableType kind, const char* text)
     return v;
 }
 
+// As Source, but quiet: a copy of it into a quiet variable takes the
+// source's tags as they are.
+Variable& QuietSource(VariableType kind, const char* text)
+{
+    static Variable sources[6];
+    Variable& v = sources[static_cast<int>(kind)];
+    v.SetQuiet();
+    v.Bind(kind, nullptr);
+    v.SetText(kind, text);
+    return v;
+}
+
 const float NotANumber = std::numeric_limits<float>::quiet_NaN();
 
 const Operation Operations[] = {
@@ -177,6 +189,27 @@ const Operation Operations[] = {
          Variable copy;
          copy.CopyFrom(Source(VariableType::Float, "1.5"));
          v = copy;
+     }},
+    // The store after the copy goes by the tags the copy left.
+    {"CopyFrom a quiet int, then StoreFloat", [](Variable& v) {
+         v.CopyFrom(QuietSource(VariableType::Int, "4"));
+         v.StoreFloat(9.75f);
+     },
+     [](Variable& v) {
+         Variable copy;
+         copy.CopyFrom(Source(VariableType::Int, "4"));
+         v = copy;
+         v.SetFloat(v.GetKind(), 9.75f);
+     }},
+    {"CopyFrom a quiet float, then StoreInt", [](Variable& v) {
+         v.CopyFrom(QuietSource(VariableType::Float, "1.5"));
+         v.StoreInt(-3);
+     },
+     [](Variable& v) {
+         Variable copy;
+         copy.CopyFrom(Source(VariableType::Float, "1.5"));
+         v = copy;
+         v.SetInt(v.GetKind(), -3);
      }},
 };
 

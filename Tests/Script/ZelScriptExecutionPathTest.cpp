@@ -326,6 +326,15 @@ const PathCase LanguageCases[] = {
      "function Main()\n{\ninteger i\nfloat r\nfor i from 1 to 6\n{\nr := A( i )\nPrint( r )\nB( i )\n"
      "r := C( i )\nPrint( r )\nB( i + 1 )\nr := C( i )\nPrint( r )\n}\n}\n",
      "Main", 10},
+    // No native in the loop, so the calls keep the slots the other left.
+    {"calls that take turns with locals alike up to a point, a string among them turned float", "",
+     "function P(integer k) float\n{\nfloat a\nstring s\ninteger b\na := a + k\nb := b + 1\n"
+     "for s from 1 to 2\n{\n}\nreturn a\n}\n"
+     "function Q(integer k) float\n{\nfloat a\nstring s\nfloat c[2]\ns := \"q\"\n"
+     "c[1] := c[0] + k\nc[0] := k\na := a * 2.0\nreturn c[1]\n}\n"
+     "function Main()\n{\ninteger i\nfloat r\nfloat total := 0.0\nfor i from 1 to 5\n{\nr := P( i )\n"
+     "total := total + r\nr := Q( i )\ntotal := total + r\n}\nPrint( total )\n}\n",
+     "Main", 10},
     {"parameters are passed by reference and results take the callee's kind", "",
      "function Bump(integer x)\n{\nx := x + 1\n}\n"
      "function Name(integer n) string\n{\nstring s := \"n\"\nAppendString( s, n )\nreturn s\n}\n"
@@ -592,6 +601,14 @@ const HandCase HandCases[] = {
          c.Emit(ZelScriptOpcodeId::Div, {Local(0), Global(g), Local(0)});
          c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
          c.Return();
+     }},
+    {"pushes halt when the argument stack holds its most entries",
+     {{F, 0}},
+     [](ZelScriptAssembler& c, const Variable&, const Variable&, const Variable&, const Variable&) {
+         auto top = c.NewLabel();
+         c.Mark(top);
+         c.Emit(ZelScriptOpcodeId::Push, {Local(0)});
+         c.Branch(ZelScriptOpcodeId::Branch, top);
      }},
 };
 

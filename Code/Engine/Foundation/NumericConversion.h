@@ -25,11 +25,26 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmar
 {
 
 inline int32_t FloatToIntTruncate(double value)
 {
+#if defined(__SSE2__)
+    // The processor's truncation gives the right answer for every value in
+    // range and one marker, INT32_MIN, for NaN and anything beyond: only
+    // that result needs the checks below (the script VM converts floats on
+    // every int store, so the common case is the single instruction).
+    const int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
+    if (truncated != std::numeric_limits<int32_t>::min())
+    {
+        return truncated;
+    }
+#endif
     if (std::isnan(value))
     {
         return 0;

@@ -478,6 +478,14 @@ inline void Variable::CopyFrom(const Variable& source)
     {
         kind = source.kind;
         ownWord = source.ownWord;
+        // With the same flags on both (both quiet, say) the source's tags
+        // are what Retag would work out here.
+        if (flags == source.flags)
+        {
+            readKind = source.readKind;
+            storeKind = source.storeKind;
+            return;
+        }
         Retag();
         return;
     }

@@ -17,6 +17,7 @@
 #include "Script/ZelScriptPreparedCode.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace velmar
 {
@@ -50,30 +51,30 @@ struct ZelScriptCallFrame
 
     // The fast loop's resume point in this frame's code while it calls a
     // compiled function from the loop: the cell after the Call in the fast
-    // copy (codeOffset says the same as a byte offset), both copies' first
-    // cells, and the processor's slot epoch at the call; the loop returns
-    // here directly only in that same epoch, in which nothing but its own
-    // instructions ran (no native, no code prepared anew). Null otherwise.
+    // copy (codeOffset says the same as a byte offset), and the processor's
+    // slot epoch at the call; the loop returns here directly only in that
+    // same epoch, in which nothing but its own instructions ran (no native),
+    // so the function's prepared cells are still the ones resumeCell points
+    // into. Null otherwise.
     const ZelScriptCell* resumeCell = nullptr;
-    const ZelScriptCell* fastCells = nullptr;
-    const ZelScriptCell* cells = nullptr;
     uint64_t resumeEpoch = 0;
 
     // What the slots above this frame's base were set up for by the fast
     // loop while this pooled frame was at this depth (see
     // ZelScriptProcessor::EnterSlotsTrusted): the latest set-up, and the one
     // before it with the number of its first slots that the latest one has
-    // set up again since (the others it still holds).
-    ZelScriptSlotRecord& LatestSlots() { return slotRecords[latestSlots]; }
-    const ZelScriptSlotRecord& LatestSlots() const { return slotRecords[latestSlots]; }
-    ZelScriptSlotRecord& PreviousSlots() { return slotRecords[latestSlots ^ 1u]; }
+    // set up again since (the others it still holds). The latest is always
+    // the first record, so that a call of the function just called at this
+    // depth finds it at a fixed place.
+    ZelScriptSlotRecord& LatestSlots() { return slotRecords[0]; }
+    const ZelScriptSlotRecord& LatestSlots() const { return slotRecords[0]; }
+    ZelScriptSlotRecord& PreviousSlots() { return slotRecords[1]; }
     // The previous record becomes the latest and the latest the previous.
-    void SwapSlotRecords() { latestSlots ^= 1u; }
+    void SwapSlotRecords() { std::swap(slotRecords[0], slotRecords[1]); }
     int32_t previousSlotsTaken = 0;
 
 private:
     ZelScriptSlotRecord slotRecords[2];
-    uint32_t latestSlots = 0;
 };
 
 } // namespace velmar

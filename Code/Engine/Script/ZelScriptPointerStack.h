@@ -46,6 +46,24 @@ public:
         }
         items[count++] = item;
     }
+    // push_back for a stack that never holds more than cap entries (every
+    // push to it comes through here): false, with nothing done, when it
+    // holds cap already. The room never passes cap, so a stack that is not
+    // full takes the entry with one test.
+    bool PushCapped(T* item, uint32_t cap)
+    {
+        if (count == room)
+        {
+            if (count >= cap)
+            {
+                return false;
+            }
+            const size_t doubled = room < 16 ? 16 : static_cast<size_t>(room) * 2;
+            reserve(doubled < cap ? doubled : cap);
+        }
+        items[count++] = item;
+        return true;
+    }
     // Shrinking only drops entries; growing adds null ones.
     void resize(size_t newCount)
     {

@@ -586,6 +586,7 @@ bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& e
         }
     }
     hasOtherKindLocals = !otherKindLocals.empty();
+    argumentsNeeded = parameterCount;
     ready = true;
     return true;
 }
@@ -593,6 +594,7 @@ bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& e
 void ZelScriptPreparedCode::Clear()
 {
     ready = false;
+    argumentsNeeded = std::numeric_limits<int32_t>::max();
     hasOtherKindLocals = false;
     cells.clear();
     fastCells.clear();

@@ -60,6 +60,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <vector>
 
 namespace velmar
@@ -203,6 +204,10 @@ public:
     int32_t GetParameterCount() const { return parameterCount; }
     int32_t GetLocalCount() const { return localCount; }
     VariableType GetResultKind() const { return resultKind; }
+    // The fewest arguments a call needs: the parameter count when the code
+    // is ready, else more than any argument stack holds, so that one test
+    // answers both.
+    int32_t GetArgumentsNeeded() const { return argumentsNeeded; }
     // One entry per local, in order (see ZelScriptSlotLayout).
     const std::vector<ZelScriptSlotLayout>& GetSlotLayout() const { return slotLayout; }
     // The locals whose kind is neither int nor float, by index.
@@ -218,6 +223,7 @@ private:
     std::vector<uint32_t> otherKindLocals;
     int32_t parameterCount = 0;
     int32_t localCount = 0;
+    int32_t argumentsNeeded = std::numeric_limits<int32_t>::max();
     VariableType resultKind = VariableType::Undefined;
     // Kept beside the counts, so that a call reads one byte for each.
     bool ready = false;

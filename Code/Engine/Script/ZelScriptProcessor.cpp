@@ -886,12 +886,10 @@ void ZelScriptProcessor::InterpretLiteral(uint32_t word)
     case ZelScriptOpcodeId::Push:
     {
         Variable* a = ZS_OPERAND(1);
-        if (GetArgumentCount() >= MaxStackSlots)
+        if (!arguments.PushCapped(a, MaxStackSlots))
         {
             Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
-            break;
         }
-        arguments.push_back(a);
         break;
     }
     case ZelScriptOpcodeId::Pop:
@@ -1367,12 +1365,10 @@ int32_t ZelScriptProcessor::GetArrayLength(Variable& array)
 
 void ZelScriptProcessor::PushArgument(Variable& argument)
 {
-    if (GetArgumentCount() >= MaxStackSlots)
+    if (!arguments.PushCapped(&argument, MaxStackSlots))
     {
         Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));
-        return;
     }
-    arguments.push_back(&argument);
 }
 
 void ZelScriptProcessor::PopArguments(int32_t count)

@@ -108,6 +108,13 @@ __attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Va
         d->PutOwnInt(ApplyInt<Operation>(a->GetOwnInt(), b->GetOwnInt()));
         return;
     }
+    // Mixed operands into a float (an int parameter less an int constant
+    // into a temporary): the general rule stores the word alone there too.
+    if (d->TakesFloatInPlace())
+    {
+        d->PutOwnFloat(ApplyFloat<Operation>(a->GetFloat(), b->GetFloat()));
+        return;
+    }
     if (d->GetKind() == VariableType::Int)
     {
         const int32_t x = a->GetNumber();
@@ -336,8 +343,10 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexe
         const uint32_t position = slot->GetStackIndex();
         const uint32_t size = slot->GetSlotArraySize();
         const uint64_t target = static_cast<uint64_t>(slot->GetSlotArrayBase()) + static_cast<uint32_t>(index);
-        if (index >= 0 && static_cast<uint32_t>(index) < size && position < valueStack.size() &&
-            valueStack[position] == slot && target < valueStack.size() && static_cast<int64_t>(target) <= stackTop)
+        // The value stack always holds the slots up to the top, so a target
+        // at or below the top is one of them.
+        if (static_cast<uint32_t>(index) < size && position < valueStack.size() && valueStack[position] == slot &&
+            static_cast<int64_t>(target) <= stackTop)
         {
             return valueStack[static_cast<size_t>(target)];
         }
@@ -429,7 +438,20 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     const auto taken = static_cast<size_t>(std::min(frame->previousSlotsTaken, code.GetLocalCount()));
     ZelScriptStackSlot* const* stack = valueStack.data() + first;
     const ZelScriptSlotLayout* entries = code.GetSlotLayout().data();
-    for (size_t i = 0; i < taken; ++i)
+    const auto runBaseOf = [first](const ZelScriptSlotLayout* entry) {
+        return entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
+    };
+    // Most often the call in between had locals alike where it took these
+    // slots (two small functions called in turn), so they are set up for
+    // this function's locals already: an int or float one then has its kind
+    // (see EnterSlotsTrusted), any other kind is bound again below.
+    size_t alike = 0;
+    while (alike < taken && stack[alike]->IsSetUpFor(entries[alike].kind, entries[alike].arraySize,
+                                                     runBaseOf(entries + alike), epoch))
+    {
+        ++alike;
+    }
+    for (size_t i = alike; i < taken; ++i)
     {
         if (!stack[i]->IsSetUpIn(epoch))
         {
@@ -437,12 +459,12 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
         }
     }
     caller->PreviousSlots().function = nullptr;
-    for (size_t i = 0; i < taken; ++i)
+    for (size_t i = alike; i < taken; ++i)
     {
         ZelScriptStackSlot* slot = stack[i];
         const ZelScriptSlotLayout* entry = entries + i;
         slot->BindOwn(entry->kind);
-        const uint32_t runBase = entry->arraySize != 0 ? static_cast<uint32_t>(first) + entry->runStart : 0;
+        const uint32_t runBase = runBaseOf(entry);
         if (!slot->IsSetUpFor(entry->kind, entry->arraySize, runBase, epoch))
         {
             if (!slot->HasSlotArray(entry->arraySize, runBase))
@@ -454,7 +476,7 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     }
     if (code.HasOtherKindLocals())
     {
-        RebindOtherKinds(code, first, taken);
+        RebindOtherKinds(code, first, 0);
     }
     stackTop += code.GetLocalCount();
     frame->SwapSlotRecords();
@@ -568,16 +590,15 @@ void ZelScriptProcessor::RunFastLoop()
         const int32_t depth = frameIndex;                                                                              \
         const int32_t top = stackTop;                                                                                  \
         const auto argumentCount = static_cast<int32_t>(arguments.size());                                             \
-        /* Only a compiled function's code is ever prepared. */                                                       \
-        if (!code.IsEmpty() && !resetPending && code.GetParameterCount() <= argumentCount &&                           \
-            depth + 1 < MaxCallDepth && static_cast<int64_t>(top) + 1 + code.GetLocalCount() <= MaxStackSlots)         \
+        /* Only a compiled function's code is ever prepared; code that */                                            \
+        /* is not ready needs more arguments than any stack holds. */                                                 \
+        if (code.GetArgumentsNeeded() <= argumentCount && !resetPending && depth + 1 < MaxCallDepth &&                 \
+            top < MaxStackSlots - code.GetLocalCount())                                                                \
         {                                                                                                              \
             /* Behind the Call word: the callee returns here. */                                                       \
             ZelScriptCallFrame* caller = frame;                                                                        \
             caller->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;                           \
             caller->resumeCell = pc;                                                                                   \
-            caller->fastCells = fastBase;                                                                              \
-            caller->cells = codeBase;                                                                                  \
             caller->resumeEpoch = slotEpoch;                                                                           \
             frame = PushFrameAt(callee, depth, top, argumentCount);                                                    \
             if (!ReenterSlots(callee, frame, caller))                                                                  \
@@ -612,8 +633,8 @@ void ZelScriptProcessor::RunFastLoop()
             frame = caller;                                                                                            \
             currentFrame = caller;                                                                                     \
             currentFunction = caller->function;                                                                        \
-            codeBase = caller->cells;                                                                                  \
-            fastBase = caller->fastCells;                                                                              \
+            codeBase = currentFunction->GetPreparedCode().GetCells();                                                  \
+            fastBase = currentFunction->GetPreparedCode().GetFastCells();                                              \
             pc = caller->resumeCell;                                                                                   \
             caller->resumeCell = nullptr;                                                                              \
             slots = GetFrameSlots(frame);                                                                              \
@@ -635,12 +656,11 @@ void ZelScriptProcessor::RunFastLoop()
     {                                                                                                                  \
         Variable* a = ZS_D(pc[0]);                                                                                     \
         ++pc;                                                                                                          \
-        if (arguments.size() >= static_cast<size_t>(MaxStackSlots))                                                    \
+        if (!arguments.PushCapped(a, MaxStackSlots))                                                                   \
         {                                                                                                              \
             Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));                          \
             goto Leave;                                                                                                \
         }                                                                                                              \
-        arguments.push_back(a);                                                                                        \
     }
 // Div or Mod in its direct form, operands at pc; an int division by zero or
 // of INT_MIN by -1 halts and leaves.
