@@ -602,6 +602,37 @@ const HandCase HandCases[] = {
          c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
          c.Return();
      }},
+    {"a temporary handed over to globals, a constant, a string and a loop counter",
+     {{F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable& s) {
+         auto top = c.NewLabel();
+         auto end = c.NewLabel();
+         auto done = c.NewLabel();
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Global(g), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Global(h), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(k), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(1), Global(g), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(g), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Mod, {Local(0), Global(h), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(s), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Div, {Local(0), Global(k), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(g), Local(0)});
+         c.AssignInt(Local(1), 0);
+         c.Mark(top);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(1), Global(k)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, end);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(1), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Branch(ZelScriptOpcodeId::Branch, top);
+         c.Mark(end);
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(1), Local(1), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(1)});
+         c.Branch(ZelScriptOpcodeId::Branch, done);
+         c.AssignInt(Local(1), 99);
+         c.Mark(done);
+         c.Return();
+     }},
     {"pushes halt when the argument stack holds its most entries",
      {{F, 0}},
      [](ZelScriptAssembler& c, const Variable&, const Variable&, const Variable&, const Variable&) {

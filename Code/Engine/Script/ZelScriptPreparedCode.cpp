@@ -221,6 +221,37 @@ void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
     return;
 }
 
+// An operation and its assignment (the cells: word, d, a, b, ":=" word,
+// target, source; a branch may follow) in the form for a local temporary d that the assignment
+// reads, when no operand is a parameter.
+void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
+{
+    constexpr std::pair<F, F> Forms[] = {{F::AddAssign, F::AddAssignTemporary},
+                                         {F::SubAssign, F::SubAssignTemporary},
+                                         {F::MulAssign, F::MulAssignTemporary},
+                                         {F::DivAssign, F::DivAssignTemporary},
+                                         {F::ModAssign, F::ModAssignTemporary},
+                                         {F::AddAssignBranch, F::AddAssignBranchTemporary},
+                                         {F::SubAssignBranch, F::SubAssignBranchTemporary}};
+    uint32_t& word = fast[start].word;
+    for (const auto& [run, temporary] : Forms)
+    {
+        if ((word & 0xFFFFu) != Number(run))
+        {
+            continue;
+        }
+        const ZelScriptCell* cell = fast.data() + start + 1;
+        const bool parameter =
+            ((cell[1].tagged | cell[2].tagged | cell[4].tagged) & ZelScriptTaggedOperand::ArgumentTag) != 0;
+        if (cell[5].tagged == cell[0].tagged && (cell[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0 &&
+            !parameter)
+        {
+            word = (word & ~0xFFFFu) | Number(temporary);
+        }
+        return;
+    }
+}
+
 // Writes the fast loop's copy of the cells. starts holds the cell of every
 // instruction in order.
 void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<size_t>& starts,
@@ -256,6 +287,7 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
                 break;
             }
         }
+        MakeTemporaryForm(fast, starts[k]);
     }
 }
 

@@ -384,7 +384,7 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
 
     while (valueStack.size() < static_cast<size_t>(first) + count)
     {
-        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(valueStack.size())));
+        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(valueStack.size()), this));
     }
     const bool revived = frame->PreviousSlots().Matches(function, first, epoch, parentStamp);
     const size_t lookAt =
@@ -453,7 +453,7 @@ inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, 
     const size_t index = static_cast<size_t>(stackTop);
     if (index == valueStack.size())
     {
-        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(index)));
+        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(index), this));
     }
     SetUpSlot(valueStack[index], kind, arraySize, arrayBase);
 }

@@ -181,6 +181,25 @@ __attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t,
     target->AssignFrom(*t);
 }
 
+// SetFloat(Float, value) into a temporary t and the assignment of t to
+// target, handing the value over where t takes it in place.
+__attribute__((always_inline)) inline void StoreFloatAndAssign(Variable* t, float value, Variable* target)
+{
+    if (t->TakesFloatInPlace())
+    {
+        t->PutOwnFloat(value);
+        target->StoreFloat(value);
+        return;
+    }
+    if (t->SetFloatInPlace(value))
+    {
+        target->StoreFloat(value);
+        return;
+    }
+    t->SetFloat(VariableType::Float, value);
+    target->AssignFrom(*t);
+}
+
 // The comparison opcodes "=" to ">=", in opcode order, on F widened to double.
 template <ZelScriptOpcodeId Relation>
 __attribute__((always_inline)) inline bool Holds(const Variable* a, const Variable* b)
@@ -340,13 +359,12 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexe
     // rule for a slot of ours, inside its run and below the stack top.
     if (const ZelScriptStackSlot* slot = ZelScriptStackSlot::From(base))
     {
-        const uint32_t position = slot->GetStackIndex();
         const uint32_t size = slot->GetSlotArraySize();
         const uint64_t target = static_cast<uint64_t>(slot->GetSlotArrayBase()) + static_cast<uint32_t>(index);
-        // The value stack always holds the slots up to the top, so a target
-        // at or below the top is one of them.
-        if (static_cast<uint32_t>(index) < size && position < valueStack.size() && valueStack[position] == slot &&
-            static_cast<int64_t>(target) <= stackTop)
+        // A slot of ours is the entry at its index of our value stack; the
+        // stack always holds the slots up to the top, so a target at or
+        // below the top is one of them.
+        if (static_cast<uint32_t>(index) < size && slot->IsOwnedBy(this) && static_cast<int64_t>(target) <= stackTop)
         {
             return valueStack[static_cast<size_t>(target)];
         }
@@ -521,7 +539,9 @@ void ZelScriptProcessor::RunFastLoop()
         &&CmpBranchEqual, &&CmpBranchNotEqual, &&CmpBranchLess, &&CmpBranchGreater, &&CmpBranchLessEqual,
         &&CmpBranchGreaterEqual, &&TrueBranchNotEqual, &&EqualTrueBranch, &&NotEqualTrueBranch, &&LessTrueBranch,
         &&GreaterTrueBranch, &&LessEqualTrueBranch, &&GreaterEqualTrueBranch, &&AddPushCall, &&SubPushCall,
-        &&PushPushCall, &&AddReturn, &&SubReturn, &&MulReturn};
+        &&PushPushCall, &&AddReturn, &&SubReturn, &&MulReturn, &&AddAssignTemporary, &&SubAssignTemporary,
+        &&MulAssignTemporary, &&DivAssignTemporary, &&ModAssignTemporary, &&AddAssignBranchTemporary,
+        &&SubAssignBranchTemporary};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -694,34 +714,9 @@ void ZelScriptProcessor::RunFastLoop()
             d->SetFloat(VariableType::Float, (divide) ? x / y : x - y * std::floor(x / y));                            \
         }                                                                                                              \
     }
-// Div or Mod and the assignment of its result: the float form into a
-// local temporary that takes it in place hands the value over directly, as
-// StoreArithmeticAndAssign does; everything else runs as the two alone.
+// Div or Mod and the assignment of its result, as the two alone.
 #define ZS_DIVIDE_ASSIGN(divide)                                                                                       \
     {                                                                                                                  \
-        if (pc[5].tagged == pc[0].tagged && (pc[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0 &&                 \
-            ((pc[1].tagged | pc[2].tagged) & ZelScriptTaggedOperand::ArgumentTag) == 0)                                \
-        {                                                                                                              \
-            Variable* t = ZS_D(pc[0]);                                                                                 \
-            if (t->GetKind() != VariableType::Int)                                                                     \
-            {                                                                                                          \
-                const float x = ZS_D(pc[1])->GetFloat();                                                               \
-                const float y = ZS_D(pc[2])->GetFloat();                                                               \
-                const float value = (divide) ? x / y : x - y * std::floor(x / y);                                      \
-                Variable* target = ZS_D(pc[4]);                                                                        \
-                pc += 6;                                                                                               \
-                if (t->SetFloatInPlace(value))                                                                         \
-                {                                                                                                      \
-                    target->StoreFloat(value);                                                                         \
-                }                                                                                                      \
-                else                                                                                                   \
-                {                                                                                                      \
-                    t->SetFloat(VariableType::Float, value);                                                           \
-                    target->AssignFrom(*t);                                                                            \
-                }                                                                                                      \
-                ZS_NEXT_CHECKED();                                                                                     \
-            }                                                                                                          \
-        }                                                                                                              \
         ZS_DIVIDE(divide)                                                                                              \
         ZS_CHECK_HALT()                                                                                                \
         ZS_ASSIGN_AT_PC()                                                                                              \
@@ -891,24 +886,11 @@ TrueDirect:
 #undef ZS_RELATION_DIRECT
 
     // ---- heads of runs: each instruction as it runs alone, one after the other
-// The assignment's source is usually the operation's own destination (a
-// local temporary): then the value is handed over directly (see
-// StoreArithmeticAndAssign). Only when neither operand is a parameter,
-// whose halt would have to end the run before the assignment.
+// As the two alone; where the assignment's source is the operation's own
+// local temporary, the temporary forms below hand the value over.
 #define ZS_ARITHMETIC_ASSIGN(name, operation)                                                                          \
     name:                                                                                                              \
     {                                                                                                                  \
-        if (pc[5].tagged == pc[0].tagged && (pc[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0 &&                 \
-            ((pc[1].tagged | pc[2].tagged) & ZelScriptTaggedOperand::ArgumentTag) == 0)                                \
-        {                                                                                                              \
-            Variable* t = ZS_D(pc[0]);                                                                                 \
-            Variable* a = ZS_D(pc[1]);                                                                                 \
-            Variable* b = ZS_D(pc[2]);                                                                                 \
-            Variable* target = ZS_D(pc[4]);                                                                            \
-            pc += 6;                                                                                                   \
-            StoreArithmeticAndAssign<operation>(t, a, b, target);                                                      \
-            ZS_NEXT_CHECKED();                                                                                         \
-        }                                                                                                              \
         Variable* d = ZS_D(pc[0]);                                                                                     \
         Variable* a = ZS_D(pc[1]);                                                                                     \
         Variable* b = ZS_D(pc[2]);                                                                                     \
@@ -926,6 +908,45 @@ DivAssign:
     ZS_DIVIDE_ASSIGN(true)
 ModAssign:
     ZS_DIVIDE_ASSIGN(false)
+// The temporary forms (ZelScriptFastOpcode): the value is handed over, and
+// with no parameter among the operands nothing can halt but the int form
+// of a division, which runs as in the run of the plain form.
+#define ZS_HAND_OVER(operation)                                                                                        \
+    {                                                                                                                  \
+        Variable* t = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        Variable* target = ZS_D(pc[4]);                                                                                \
+        pc += 6;                                                                                                       \
+        StoreArithmeticAndAssign<operation>(t, a, b, target);                                                          \
+    }
+#define ZS_ARITHMETIC_ASSIGN_TEMPORARY(name, operation)                                                                \
+    name:                                                                                                              \
+    ZS_HAND_OVER(operation)                                                                                            \
+    ZS_NEXT();
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(AddAssignTemporary, Arithmetic::Add)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(SubAssignTemporary, Arithmetic::Sub)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(MulAssignTemporary, Arithmetic::Mul)
+#undef ZS_ARITHMETIC_ASSIGN_TEMPORARY
+#define ZS_DIVIDE_ASSIGN_TEMPORARY(name, divide, plain)                                                                \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* t = ZS_D(pc[0]);                                                                                     \
+        if (t->GetKind() != VariableType::Int)                                                                         \
+        {                                                                                                              \
+            const float x = ZS_D(pc[1])->GetFloat();                                                                   \
+            const float y = ZS_D(pc[2])->GetFloat();                                                                   \
+            const float value = (divide) ? x / y : x - y * std::floor(x / y);                                          \
+            Variable* target = ZS_D(pc[4]);                                                                            \
+            pc += 6;                                                                                                   \
+            StoreFloatAndAssign(t, value, target);                                                                     \
+            ZS_NEXT();                                                                                                 \
+        }                                                                                                              \
+        goto plain;                                                                                                    \
+    }
+    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporary, true, DivAssign)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporary, false, ModAssign)
+#undef ZS_DIVIDE_ASSIGN_TEMPORARY
 AddBranch:
     {
         Variable* d = ZS_D(pc[0]);
@@ -954,6 +975,16 @@ AddBranch:
     ZS_ARITHMETIC_ASSIGN_BRANCH(AddAssignBranch, Arithmetic::Add)
     ZS_ARITHMETIC_ASSIGN_BRANCH(SubAssignBranch, Arithmetic::Sub)
 #undef ZS_ARITHMETIC_ASSIGN_BRANCH
+// In the temporary form (see AddAssignTemporary): nothing can halt.
+#define ZS_ARITHMETIC_ASSIGN_BRANCH_TEMPORARY(name, operation)                                                         \
+    name:                                                                                                              \
+    ZS_HAND_OVER(operation)                                                                                            \
+    ZS_BRANCH_AT_PC(true)                                                                                              \
+    ZS_NEXT();
+    ZS_ARITHMETIC_ASSIGN_BRANCH_TEMPORARY(AddAssignBranchTemporary, Arithmetic::Add)
+    ZS_ARITHMETIC_ASSIGN_BRANCH_TEMPORARY(SubAssignBranchTemporary, Arithmetic::Sub)
+#undef ZS_ARITHMETIC_ASSIGN_BRANCH_TEMPORARY
+#undef ZS_HAND_OVER
 PopAssignFromReturned:
     ZS_POP()
     {

@@ -34,7 +34,8 @@ class ZelScriptStackSlot final : public Variable
 public:
     static constexpr uint8_t ClassTag = 1;
 
-    explicit ZelScriptStackSlot(uint32_t stackIndex) : index(stackIndex)
+    // owner: the processor whose value stack holds the slot, for life.
+    ZelScriptStackSlot(uint32_t stackIndex, const void* owner) : owningStack(owner), index(stackIndex)
     {
         SetQuiet();
         SetClassTag(ClassTag);
@@ -49,6 +50,9 @@ public:
 
     // This slot's position in its processor's value stack; fixed for life.
     uint32_t GetStackIndex() const { return index; }
+    // Slots never move and are never replaced, so a slot owned by a
+    // processor is the entry at its index of that processor's value stack.
+    bool IsOwnedBy(const void* processor) const { return owningStack == processor; }
     // 0 for a scalar; for an array, its element count.
     uint32_t GetSlotArraySize() const { return slotArraySize; }
     // For an array slot, the stack index of the array's element 0.
@@ -94,6 +98,7 @@ public:
 private:
     static uint64_t Run(uint32_t size, uint32_t base) { return (static_cast<uint64_t>(size) << 32) | base; }
 
+    const void* owningStack;
     uint64_t setUpRun = 0;
     uint64_t setUpEpoch = 0;
     VariableType setUpKind = VariableType::Undefined;
