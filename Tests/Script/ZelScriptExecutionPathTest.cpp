@@ -380,6 +380,23 @@ const PathCase LanguageCases[] = {
      "function Main()\n{\nfloat v[3] := 1.0 2.0 3.0\ninteger i\nfloat e\n"
      "for i from 0 to 5\n{\ne := v[i]\nPrint( e )\n}\n}\n",
      "Main", 10},
+    {"an index outside a local array halts a store into it", "",
+     "function Main()\n{\nfloat v[3]\ninteger i\nfor i from 0 to 5\n{\nv[i] := i * 1.5\nPrint( i )\n}\n}\n",
+     "Main", 10},
+    {"an index just past an array passed as a parameter halts a read through it", "",
+     "function Get(float v[3], integer i) float\n{\nfloat e\ne := v[i]\nreturn e\n}\n"
+     "function Main()\n{\nfloat v[3] := 1.0 2.0 3.0\nfloat w := 7.0\nfloat r := Get( v, 2 )\nPrint( r )\n"
+     "r := Get( v, 3 )\nPrint( r )\n}\n",
+     "Main", 10},
+    {"an index just past an array passed as a parameter halts a store through it", "",
+     "function Set(float v[3], integer i)\n{\nv[i] := 9.0\n}\n"
+     "function Main()\n{\nfloat v[3] := 1.0 2.0 3.0\nfloat w := 7.0\nSet( v, 0 )\nPrint( v[0] )\nSet( v, 3 )\n"
+     "Print( w )\n}\n",
+     "Main", 10},
+    {"a global array read by float subscripts halts past its end", "",
+     "float table[3] := 1.5 2.5 3.5\n"
+     "function Main()\n{\nfloat f := 0.25\nfloat e\nwhile f < 5.0\n{\ne := table[f]\nPrint( e )\nf := f + 1.25\n}\n}\n",
+     "Main", 10},
     {"runaway recursion halts at the depth limit", "",
      "function Down(integer n) integer\n{\nreturn Down( n + 1 ) + 1\n}\n"
      "function Main()\n{\ninteger r := Down( 0 )\nPrint( r )\n}\n",
@@ -631,6 +648,25 @@ const HandCase HandCases[] = {
          c.Branch(ZelScriptOpcodeId::Branch, done);
          c.AssignInt(Local(1), 99);
          c.Mark(done);
+         c.Return();
+     }},
+    {"a pop of fewer than no entries pops none; True of another operand than the comparison's",
+     {{F, 0}, {F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         auto end = c.NewLabel();
+         c.Pop(-3);
+         c.Emit(ZelScriptOpcodeId::Less, {Local(0), Argument(0), Global(g)});
+         c.Emit(ZelScriptOpcodeId::True, {Local(1)});
+         c.Branch(ZelScriptOpcodeId::BranchNotEqual, end);
+         c.AssignInt(Local(1), 5);
+         c.Emit(ZelScriptOpcodeId::Less, {Local(1), Global(g), Argument(0)});
+         c.Emit(ZelScriptOpcodeId::True, {Local(0)});
+         c.Branch(ZelScriptOpcodeId::BranchNotEqual, end);
+         c.AssignInt(Local(0), 7);
+         c.Mark(end);
+         c.Pop(-1);
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Less, {Local(0), Argument(0), Global(g)});
          c.Return();
      }},
     {"pushes halt when the argument stack holds its most entries",

@@ -218,7 +218,41 @@ void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
         ++position;
     }
     setNumber(form->direct);
-    return;
+    if (form->direct == ZelScriptFastOpcode::AssignIndexedDirect)
+    {
+        // The cells: the destination's base and index, the source's base
+        // and index.
+        const bool intoElement = fast[start + 2].tagged != ZelScriptTaggedOperand::NoIndex;
+        const bool fromElement = fast[start + 4].tagged != ZelScriptTaggedOperand::NoIndex;
+        if (intoElement != fromElement)
+        {
+            const uintptr_t base = fast[start + (intoElement ? 1 : 3)].tagged;
+            const bool local = (base & ZelScriptTaggedOperand::LocalTag) != 0;
+            setNumber(intoElement ? (local ? ZelScriptFastOpcode::AssignToLocalElement
+                                           : ZelScriptFastOpcode::AssignToElement)
+                                  : (local ? ZelScriptFastOpcode::AssignFromLocalElement
+                                           : ZelScriptFastOpcode::AssignFromElement));
+        }
+    }
+}
+
+// Whether the run at cell start may take the fused form beyond its
+// opcodes: a comparison and True make one run only when True tests the
+// comparison's own destination (the cells: word, d, a, b, True word, t).
+bool RunFits(ZelScriptFastOpcode fused, const std::vector<ZelScriptCell>& fast, size_t start)
+{
+    switch (fused)
+    {
+    case F::EqualTrueBranch:
+    case F::NotEqualTrueBranch:
+    case F::LessTrueBranch:
+    case F::GreaterTrueBranch:
+    case F::LessEqualTrueBranch:
+    case F::GreaterEqualTrueBranch:
+        return fast[start + 5].tagged == fast[start + 1].tagged;
+    default:
+        return true;
+    }
 }
 
 // An operation and its assignment (the cells: word, d, a, b, ":=" word,
@@ -280,7 +314,7 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
             {
                 matches = matches && aloneAt(k + j) == fusion.run[j];
             }
-            if (matches)
+            if (matches && RunFits(fusion.fused, fast, starts[k]))
             {
                 uint32_t& word = fast[starts[k]].word;
                 word = (word & ~0xFFFFu) | Number(fusion.fused);
@@ -288,6 +322,15 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
             }
         }
         MakeTemporaryForm(fast, starts[k]);
+    }
+    // A count below 0 pops nothing: the fast copy holds the count as Pop
+    // takes it.
+    for (size_t k = 0; k < starts.size(); ++k)
+    {
+        if ((cells[starts[k]].word & 0xFFFFu) == Id(ZelScriptOpcodeId::Pop) && fast[starts[k] + 1].value < 0)
+        {
+            fast[starts[k] + 1].value = 0;
+        }
     }
 }
 

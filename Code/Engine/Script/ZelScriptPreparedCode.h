@@ -181,6 +181,12 @@ enum class ZelScriptFastOpcode : uint16_t
     ModAssignTemporary,
     AddAssignBranchTemporary, // AddAssignBranch, as those
     SubAssignBranchTemporary, // SubAssignBranch, as those
+    // "[]:=" with an index on one side only: into or out of an element of a
+    // local array, or of an array reached through a global or a parameter.
+    AssignToLocalElement,
+    AssignFromLocalElement,
+    AssignToElement,
+    AssignFromElement,
     Count
 };
 

@@ -251,6 +251,12 @@ private:
     Variable* DirectOperand(uintptr_t tagged, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame);
     Variable* DirectIndexedOperand(const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots,
                                    const ZelScriptCallFrame* frame);
+    // The element base[index] names, for an operand with an index cell: of
+    // a local array base (DirectLocalElement), or of any base.
+    Variable* DirectLocalElement(uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots,
+                                 const ZelScriptCallFrame* frame);
+    Variable* DirectElement(uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots,
+                            const ZelScriptCallFrame* frame);
     Variable* ElementOrFault(Variable& base, int32_t index);
 
     // The decoding itself, on an explicit code position and frame so that

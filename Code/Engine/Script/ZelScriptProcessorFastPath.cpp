@@ -334,27 +334,42 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexe
     const uintptr_t baseCell = pc[0].tagged;
     const uintptr_t indexCell = pc[1].tagged;
     pc += 2;
-    Variable* base = DirectOperand(baseCell, slots, frame);
     if (indexCell == ZelScriptTaggedOperand::NoIndex)
     {
-        return base;
+        return DirectOperand(baseCell, slots, frame);
     }
+    return DirectElement(baseCell, indexCell, slots, frame);
+}
+
+__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalElement(
+    uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame)
+{
     // A float subscript counts by its value truncated, not by its bits.
     const int32_t index = DirectOperand(indexCell, slots, frame)->GetNumber();
+    // A local array: consecutive slots from the base on, inside its run.
+    const auto localSlot = static_cast<int32_t>(ZelScriptTaggedOperand::Number(baseCell));
+    // The slot's stack index is its place localBase + 1 + localSlot.
+    const ZelScriptStackSlot* slot = slots[localSlot];
+    if (index < 0 || index >= slot->GetSlotReach())
+    {
+        const uint32_t size = slot->GetSlotArraySize();
+        return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
+                     static_cast<int>(size == 0 ? 1 : size));
+    }
+    return slots[localSlot + index];
+}
+
+__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElement(uintptr_t baseCell, uintptr_t indexCell,
+                                                                                ZelScriptStackSlot* const* slots,
+                                                                                const ZelScriptCallFrame* frame)
+{
     if ((baseCell & ZelScriptTaggedOperand::LocalTag) != 0)
     {
-        // A local array: consecutive slots from the base on, inside its run.
-        const auto localSlot = static_cast<int32_t>(ZelScriptTaggedOperand::Number(baseCell));
-        // The slot's stack index is its place localBase + 1 + localSlot.
-        const ZelScriptStackSlot* slot = slots[localSlot];
-        if (index < 0 || index >= slot->GetSlotReach())
-        {
-            const uint32_t size = slot->GetSlotArraySize();
-            return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
-                         static_cast<int>(size == 0 ? 1 : size));
-        }
-        return slots[localSlot + index];
+        // Reading a local base itself cannot halt: only its index is read.
+        return DirectLocalElement(baseCell, indexCell, slots, frame);
     }
+    Variable* base = DirectOperand(baseCell, slots, frame);
+    const int32_t index = DirectOperand(indexCell, slots, frame)->GetNumber();
     // An array of the caller's reached through a parameter: GetArrayElement's
     // rule for a slot of ours, inside its run and below the stack top.
     if (const ZelScriptStackSlot* slot = ZelScriptStackSlot::From(base))
@@ -541,7 +556,8 @@ void ZelScriptProcessor::RunFastLoop()
         &&GreaterTrueBranch, &&LessEqualTrueBranch, &&GreaterEqualTrueBranch, &&AddPushCall, &&SubPushCall,
         &&PushPushCall, &&AddReturn, &&SubReturn, &&MulReturn, &&AddAssignTemporary, &&SubAssignTemporary,
         &&MulAssignTemporary, &&DivAssignTemporary, &&ModAssignTemporary, &&AddAssignBranchTemporary,
-        &&SubAssignBranchTemporary};
+        &&SubAssignBranchTemporary, &&AssignToLocalElement, &&AssignFromLocalElement, &&AssignToElement,
+        &&AssignFromElement};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -667,9 +683,10 @@ void ZelScriptProcessor::RunFastLoop()
 // Pop with its count cell at pc.
 #define ZS_POP()                                                                                                       \
     {                                                                                                                  \
-        const int32_t count = pc->value;                                                                               \
+        /* The fast copy holds no count below 0. */                                                                   \
+        const auto count = static_cast<uint32_t>(pc->value);                                                           \
         ++pc;                                                                                                          \
-        arguments.Drop(count > 0 ? static_cast<size_t>(count) : 0);                                                    \
+        arguments.Drop(count);                                                                                         \
     }
 // Push in its direct form, its operand cell at pc.
 #define ZS_PUSH()                                                                                                      \
@@ -810,6 +827,22 @@ AssignIndexedDirect:
         d->AssignFrom(*a);
         ZS_NEXT_CHECKED();
     }
+// "[]:=" with one index (ZelScriptFastOpcode): the cells are the
+// destination's base and index, the source's, read in that order.
+#define ZS_ASSIGN_ELEMENT(name, destination, source)                                                                   \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* d = destination;                                                                                     \
+        Variable* a = source;                                                                                          \
+        pc += 4;                                                                                                       \
+        d->AssignFrom(*a);                                                                                             \
+        ZS_NEXT_CHECKED();                                                                                             \
+    }
+    ZS_ASSIGN_ELEMENT(AssignToLocalElement, DirectLocalElement(pc[0].tagged, pc[1].tagged, slots, frame), ZS_D(pc[2]))
+    ZS_ASSIGN_ELEMENT(AssignFromLocalElement, ZS_D(pc[0]), DirectLocalElement(pc[2].tagged, pc[3].tagged, slots, frame))
+    ZS_ASSIGN_ELEMENT(AssignToElement, DirectElement(pc[0].tagged, pc[1].tagged, slots, frame), ZS_D(pc[2]))
+    ZS_ASSIGN_ELEMENT(AssignFromElement, ZS_D(pc[0]), DirectElement(pc[2].tagged, pc[3].tagged, slots, frame))
+#undef ZS_ASSIGN_ELEMENT
 AssignToResult:
     {
         Variable* a = ZS_D(pc[0]);
@@ -1115,9 +1148,9 @@ TrueBranchNotEqual:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
         const int32_t holds = Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0;                                        \
-        /* True tests the temporary just written: when it took the value in */                                        \
-        /* place, its truth is the value's. */                                                                        \
-        if (pc[1].tagged == pc[-3].tagged && d->StoreIntInPlace(holds))                                                \
+        /* True tests the comparison's destination (RunFits): when it took */                                         \
+        /* the value in place, its truth is the value's. */                                                           \
+        if (d->StoreIntInPlace(holds))                                                                                 \
         {                                                                                                              \
             ZS_CHECK_HALT()                                                                                            \
             pc += 2;                                                                                                   \
@@ -1127,10 +1160,8 @@ TrueBranchNotEqual:
         }                                                                                                              \
         d->StoreInt(holds);                                                                                            \
         ZS_CHECK_HALT()                                                                                                \
-        Variable* tested = ZS_D(pc[1]);                                                                                \
         pc += 2;                                                                                                       \
-        comparison = Truth(*tested) ? 0 : 1;                                                                           \
-        ZS_CHECK_HALT()                                                                                                \
+        comparison = Truth(*d) ? 0 : 1;                                                                                \
         ZS_BRANCH_AT_PC(comparison != 0)                                                                               \
         ZS_NEXT();                                                                                                     \
     }
