@@ -335,6 +335,17 @@ const PathCase LanguageCases[] = {
      "function Main()\n{\ninteger i\nfloat r\nfloat total := 0.0\nfor i from 1 to 5\n{\nr := P( i )\n"
      "total := total + r\nr := Q( i )\ntotal := total + r\n}\nPrint( total )\n}\n",
      "Main", 10},
+    // Other, one depth below A and B, sets up the slots they had for locals
+    // of its own; Loop then comes back to its slots between them.
+    {"calls that take turns above a frame whose slots a longer call took in between", "",
+     "function A(integer k) float\n{\nfloat x\nfloat y\nx := x + k\ny := x * 2.0\nreturn y\n}\n"
+     "function B(integer k) float\n{\nfloat x\nfloat y\ny := y + k\nreturn x\n}\n"
+     "function Loop(integer n) float\n{\nfloat t := 0.0\ninteger i\nfor i from 1 to n\n{\n"
+     "t := t + A( i )\nt := t + B( i )\n}\nreturn t\n}\n"
+     "function Other()\n{\nstring s := \"o\"\ninteger w[12]\nw[11] := 5\nw[6] := 7\ns := \"p\"\n}\n"
+     "function Main()\n{\nfloat r := Loop( 3 )\nOther()\nr := r + Loop( 3 )\nOther()\nr := r + Loop( 2 )\n"
+     "Print( r )\n}\n",
+     "Main", 10},
     {"parameters are passed by reference and results take the callee's kind", "",
      "function Bump(integer x)\n{\nx := x + 1\n}\n"
      "function Name(integer n) string\n{\nstring s := \"n\"\nAppendString( s, n )\nreturn s\n}\n"

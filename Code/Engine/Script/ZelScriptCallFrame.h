@@ -16,6 +16,7 @@
 #include "Foundation/Variable.h"
 #include "Script/ZelScriptPreparedCode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -38,6 +39,23 @@ struct ZelScriptSlotRecord
     bool Matches(const ZelScriptFunction* callee, int32_t first, uint64_t currentEpoch, uint64_t parent) const
     {
         return function == callee && position == first && epoch == currentEpoch && parentStamp == parent;
+    }
+};
+
+// Two functions whose first count locals are alike (kind, array size and
+// run start), as a call at one depth found them in one slot epoch (see
+// ZelScriptProcessor::ReenterSlots). A record with no function is none.
+struct ZelScriptAlikeRecord
+{
+    const ZelScriptFunction* from = nullptr;
+    const ZelScriptFunction* to = nullptr;
+    uint64_t epoch = 0;
+    size_t count = 0;
+
+    bool Matches(const ZelScriptFunction* latest, const ZelScriptFunction* callee, uint64_t currentEpoch,
+                 size_t slots) const
+    {
+        return from == latest && to == callee && epoch == currentEpoch && count == slots;
     }
 };
 
@@ -73,7 +91,24 @@ struct ZelScriptCallFrame
     void SwapSlotRecords() { std::swap(slotRecords[0], slotRecords[1]); }
     int32_t previousSlotsTaken = 0;
 
+    // The pairs of functions that calls at this depth took turns with and
+    // found alike, the two latest (a pooled frame keeps them; only a pair
+    // from the current slot epoch counts, when no function can have changed).
+    bool KnowsAlike(const ZelScriptFunction* latest, const ZelScriptFunction* callee, uint64_t epoch,
+                    size_t slots) const
+    {
+        return alikeRecords[0].Matches(latest, callee, epoch, slots) ||
+               alikeRecords[1].Matches(latest, callee, epoch, slots);
+    }
+    void RememberAlike(const ZelScriptFunction* latest, const ZelScriptFunction* callee, uint64_t epoch, size_t slots)
+    {
+        alikeRecords[nextAlike] = ZelScriptAlikeRecord{latest, callee, epoch, slots};
+        nextAlike ^= 1u;
+    }
+
 private:
+    ZelScriptAlikeRecord alikeRecords[2];
+    uint32_t nextAlike = 0;
     ZelScriptSlotRecord slotRecords[2];
 };
 

@@ -356,7 +356,8 @@ void ZelScriptProcessor::PushLocal(VariableType kind, int32_t arraySize)
 // other call can have set up any of its slots since the record was made,
 // but the one call recorded after it at this depth, and only that call's
 // share of the slots: any other call would have been at this depth too (and
-// recorded), or below it (the frame below would have a new stamp), or
+// recorded), or below it (the frame below would have a new stamp: every
+// set-up there gives one, a record brought back included), or
 // above it (and entering a call above a frame forgets that frame's
 // previous record). A record's slots are then as they were left, but for
 // the kinds of other locals, which are bound again. Every other slot is
@@ -426,6 +427,10 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
         // The recorded call's slots past the ones looked at are its own still.
         RebindOtherKinds(code, first, lookAt);
         frame->SwapSlotRecords();
+        // The call in between may have set up slots past this call's own,
+        // which calls above this one had: a new stamp makes their records
+        // fail.
+        frame->LatestSlots().stamp = ++slotStamp;
         frame->previousSlotsTaken = static_cast<int32_t>(lookAt);
         return;
     }

@@ -477,12 +477,27 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     // Most often the call in between had locals alike where it took these
     // slots (two small functions called in turn), so they are set up for
     // this function's locals already: an int or float one then has its kind
-    // (see EnterSlotsTrusted), any other kind is bound again below.
+    // (see EnterSlotsTrusted), any other kind is bound again below. When
+    // that call's own record still holds, its slots are as it set them up,
+    // so a pair of functions found alike once in this epoch is alike again.
+    const ZelScriptSlotRecord& latest = frame->LatestSlots();
+    const bool latestHolds = latest.Matches(latest.function, first, epoch, caller->LatestSlots().stamp);
     size_t alike = 0;
-    while (alike < taken && stack[alike]->IsSetUpFor(entries[alike].kind, entries[alike].arraySize,
-                                                     runBaseOf(entries + alike), epoch))
+    if (latestHolds && frame->KnowsAlike(latest.function, function, epoch, taken))
     {
-        ++alike;
+        alike = taken;
+    }
+    else
+    {
+        while (alike < taken && stack[alike]->IsSetUpFor(entries[alike].kind, entries[alike].arraySize,
+                                                         runBaseOf(entries + alike), epoch))
+        {
+            ++alike;
+        }
+        if (latestHolds && alike == taken)
+        {
+            frame->RememberAlike(latest.function, function, epoch, taken);
+        }
     }
     for (size_t i = alike; i < taken; ++i)
     {
@@ -513,6 +528,10 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     }
     stackTop += code.GetLocalCount();
     frame->SwapSlotRecords();
+    // The call in between may have set up slots past this call's own,
+    // which calls above this one had: a new stamp makes their records
+    // fail.
+    frame->LatestSlots().stamp = ++slotStamp;
     frame->previousSlotsTaken = static_cast<int32_t>(taken);
     return true;
 }
