@@ -256,8 +256,8 @@ bool RunFits(ZelScriptFastOpcode fused, const std::vector<ZelScriptCell>& fast, 
 }
 
 // An operation and its assignment (the cells: word, d, a, b, ":=" word,
-// target, source; a branch may follow) in the form for a local temporary d that the assignment
-// reads, when no operand is a parameter.
+// target, source; a branch may follow) in the form for a local temporary
+// d that the assignment reads, when no operand is a parameter.
 void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
 {
     constexpr std::pair<F, F> Forms[] = {{F::AddAssign, F::AddAssignTemporary},

@@ -359,9 +359,8 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalE
     return slots[localSlot + index];
 }
 
-__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElement(uintptr_t baseCell, uintptr_t indexCell,
-                                                                                ZelScriptStackSlot* const* slots,
-                                                                                const ZelScriptCallFrame* frame)
+__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElement(
+    uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame)
 {
     if ((baseCell & ZelScriptTaggedOperand::LocalTag) != 0)
     {
