@@ -131,6 +131,25 @@ __attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Va
     d->SetFloat(VariableType::Float, value);
 }
 
+// SetFloat(Float, value) into a temporary t and the assignment of t to
+// target, handing the value over where t takes it in place.
+__attribute__((always_inline)) inline void StoreFloatAndAssign(Variable* t, float value, Variable* target)
+{
+    if (t->TakesFloatInPlace())
+    {
+        t->PutOwnFloat(value);
+        target->StoreFloat(value);
+        return;
+    }
+    if (t->SetFloatInPlace(value))
+    {
+        target->StoreFloat(value);
+        return;
+    }
+    t->SetFloat(VariableType::Float, value);
+    target->AssignFrom(*t);
+}
+
 // An operation into a temporary and the assignment of that temporary to
 // target (d := t right after t := a op b): when t takes the result in
 // place, t then holds exactly that value, so target is given it from the
@@ -171,33 +190,7 @@ __attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t,
     }
     const float x = a->GetFloat();
     const float y = b->GetFloat();
-    const float value = Operation == Arithmetic::Add ? x + y : Operation == Arithmetic::Sub ? x - y : x * y;
-    if (t->SetFloatInPlace(value))
-    {
-        target->StoreFloat(value);
-        return;
-    }
-    t->SetFloat(VariableType::Float, value);
-    target->AssignFrom(*t);
-}
-
-// SetFloat(Float, value) into a temporary t and the assignment of t to
-// target, handing the value over where t takes it in place.
-__attribute__((always_inline)) inline void StoreFloatAndAssign(Variable* t, float value, Variable* target)
-{
-    if (t->TakesFloatInPlace())
-    {
-        t->PutOwnFloat(value);
-        target->StoreFloat(value);
-        return;
-    }
-    if (t->SetFloatInPlace(value))
-    {
-        target->StoreFloat(value);
-        return;
-    }
-    t->SetFloat(VariableType::Float, value);
-    target->AssignFrom(*t);
+    StoreFloatAndAssign(t, ApplyFloat<Operation>(x, y), target);
 }
 
 // The comparison opcodes "=" to ">=", in opcode order, on F widened to double.
