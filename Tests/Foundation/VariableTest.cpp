@@ -18,9 +18,12 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace velmar
 {
@@ -74,6 +77,33 @@ TEST(NumericConversionTest, FloatToIntegerHasOneResultForEveryInput)
     {
         EXPECT_EQ(FloatToIntTruncate(c.value), c.asInt) << c.value;
         EXPECT_EQ(FloatToUintTruncate(c.value), c.asUint) << c.value;
+    }
+}
+
+TEST(NumericConversionTest, FloorFloatGivesStdFloorBitForBit)
+{
+    const float cases[] = {
+        0.0f, -0.0f, 0.25f, -0.25f, 1.0f, -1.0f, 1.5f, -1.5f, 2.999f, -2.999f, 1e-30f, -1e-30f,
+        8388607.5f, -8388607.5f, 8388608.0f, -8388608.0f, 8388609.0f, 16777217.0f, 1e30f, -1e30f,
+        2147483520.0f, -2147483648.0f, std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+    };
+    // Every multiple of 1/16 in [-64, 64] as well: the remainders a loop makes.
+    std::vector<float> values(std::begin(cases), std::end(cases));
+    for (int i = -1024; i <= 1024; ++i)
+    {
+        values.push_back(static_cast<float>(i) / 16.0f);
+    }
+    for (const float value : values)
+    {
+        const float expected = std::floor(value);
+        const float got = FloorFloat(value);
+        uint32_t expectedBits = 0;
+        uint32_t gotBits = 0;
+        std::memcpy(&expectedBits, &expected, sizeof(float));
+        std::memcpy(&gotBits, &got, sizeof(float));
+        EXPECT_EQ(gotBits, expectedBits) << value;
     }
 }
 

@@ -15,6 +15,7 @@
 //   TextToInt            atoi's reading (C white space, optional sign, decimal
 //                        digits, stop at the first other character; no digits
 //                        -> 0), saturating at INT32_MIN/INT32_MAX.
+//   FloorFloat           std::floor of a float, the same result bit for bit.
 //   TextToDouble         atof's reading (strtod in the "C" locale: decimals,
 //                        exponents, hexadecimal, inf, nan), whatever the
 //                        process locale; an overflow gives +-HUGE_VAL.
@@ -82,6 +83,27 @@ inline uint32_t FloatToUintTruncate(double value)
         wide = static_cast<int64_t>(value);
     }
     return static_cast<uint32_t>(static_cast<uint64_t>(wide));
+}
+
+// std::floor without SSE4.1's rounding instruction is a branchless sequence
+// whose compare, mask and subtract lie on the value's own dependency chain
+// (the script VM's "%" feeds it from the loop's accumulator). Here the
+// correction is a branch, which is nearly always predicted (a remainder of
+// values with one sign), so only the two conversions stay on the chain.
+inline float FloorFloat(float value)
+{
+    // From 2^23 on a float is whole; infinities and NaN come back as they are.
+    if (!(std::fabs(value) < 8388608.0f))
+    {
+        return value;
+    }
+    float whole = static_cast<float>(static_cast<int32_t>(value));
+    if (whole > value)
+    {
+        whole -= 1.0f;
+    }
+    // Only a zero can take the wrong sign above (-0.0 truncates to +0.0).
+    return std::copysign(whole, value);
 }
 
 int32_t TextToInt(const char* text);

@@ -367,8 +367,13 @@ private:
 };
 
 // ---- the inline cases ----------------------------------------------------------
+// Each is forced inline (QUILLON_VARIABLE_INLINE): the script VM's
+// instruction loop is one large function, past the size at which GCC stops
+// inlining into it, and which of these it would then keep out of line
+// shifts with every change to the loop.
+#define QUILLON_VARIABLE_INLINE __attribute__((always_inline)) inline
 
-inline void Variable::SetInt(VariableType requested, int32_t value)
+QUILLON_VARIABLE_INLINE void Variable::SetInt(VariableType requested, int32_t value)
 {
     if (storeKind != NoTag)
     {
@@ -386,7 +391,7 @@ inline void Variable::SetInt(VariableType requested, int32_t value)
     SetIntFully(requested, value);
 }
 
-inline void Variable::SetFloat(VariableType requested, float value)
+QUILLON_VARIABLE_INLINE void Variable::SetFloat(VariableType requested, float value)
 {
     if (storeKind != NoTag)
     {
@@ -406,7 +411,7 @@ inline void Variable::SetFloat(VariableType requested, float value)
     SetDouble(requested, value);
 }
 
-inline void Variable::StoreFloat(float value)
+QUILLON_VARIABLE_INLINE void Variable::StoreFloat(float value)
 {
     // In place the kind stays as it is.
     if (storeKind == FloatTag)
@@ -422,7 +427,7 @@ inline void Variable::StoreFloat(float value)
     SetFloat(kind, value);
 }
 
-inline void Variable::StoreInt(int32_t value)
+QUILLON_VARIABLE_INLINE void Variable::StoreInt(int32_t value)
 {
     if (storeKind == IntTag)
     {
@@ -437,7 +442,7 @@ inline void Variable::StoreInt(int32_t value)
     SetInt(kind, value);
 }
 
-inline void Variable::Assign(VariableType requested, const Variable& source)
+QUILLON_VARIABLE_INLINE void Variable::Assign(VariableType requested, const Variable& source)
 {
     // SetInt and SetFloat leave a constant alone themselves.
     if (source.kind == VariableType::Float)
@@ -453,7 +458,7 @@ inline void Variable::Assign(VariableType requested, const Variable& source)
     AssignFully(requested, source);
 }
 
-inline void Variable::AssignFrom(const Variable& source)
+QUILLON_VARIABLE_INLINE void Variable::AssignFrom(const Variable& source)
 {
     if (source.readKind == FloatTag)
     {
@@ -468,7 +473,7 @@ inline void Variable::AssignFrom(const Variable& source)
     Assign(kind, source);
 }
 
-inline void Variable::CopyFrom(const Variable& source)
+QUILLON_VARIABLE_INLINE void Variable::CopyFrom(const Variable& source)
 {
     // Two unnamed, unbound, non-constant numbers (a call's result and the
     // value it returns): only the kind and the word change.
@@ -492,7 +497,7 @@ inline void Variable::CopyFrom(const Variable& source)
     CopyFromFully(source);
 }
 
-inline int32_t Variable::GetNumber() const
+QUILLON_VARIABLE_INLINE int32_t Variable::GetNumber() const
 {
     if (readKind == IntTag)
     {
@@ -505,7 +510,7 @@ inline int32_t Variable::GetNumber() const
     return GetNumberFully();
 }
 
-inline float Variable::GetFloat() const
+QUILLON_VARIABLE_INLINE float Variable::GetFloat() const
 {
     if (readKind == FloatTag)
     {
@@ -517,5 +522,7 @@ inline float Variable::GetFloat() const
     }
     return GetFloatFully();
 }
+
+#undef QUILLON_VARIABLE_INLINE
 
 } // namespace velmar

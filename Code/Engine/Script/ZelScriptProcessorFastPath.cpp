@@ -739,7 +739,7 @@ void ZelScriptProcessor::RunFastLoop()
         {                                                                                                              \
             const float x = a->GetFloat();                                                                             \
             const float y = b->GetFloat();                                                                             \
-            d->SetFloat(VariableType::Float, (divide) ? x / y : x - y * std::floor(x / y));                            \
+            d->SetFloat(VariableType::Float, (divide) ? x / y : x - y * FloorFloat(x / y));                            \
         }                                                                                                              \
     }
 // Div or Mod and the assignment of its result, as the two alone.
@@ -980,7 +980,7 @@ ModAssign:
         {                                                                                                              \
             const float x = ZS_D(pc[1])->GetFloat();                                                                   \
             const float y = ZS_D(pc[2])->GetFloat();                                                                   \
-            const float value = (divide) ? x / y : x - y * std::floor(x / y);                                          \
+            const float value = (divide) ? x / y : x - y * FloorFloat(x / y);                                          \
             Variable* target = ZS_D(pc[4]);                                                                            \
             pc += 6;                                                                                                   \
             StoreFloatAndAssign(t, value, target);                                                                     \
