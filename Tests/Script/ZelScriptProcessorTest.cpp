@@ -10,11 +10,14 @@
 #include "Foundation/ZelScriptProcessorException.h"
 #include "Script/ZelScriptFunctionContainer.h"
 #include "Script/ZelScriptProcessorContainer.h"
+#include "Script/ZelScriptSlotRegion.h"
+#include "Script/ZelScriptStackSlot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -279,6 +282,29 @@ TEST_F(ProcessorTest, AReusedSlotKeepsThePreviousOccupantsValue)
     EXPECT_EQ(processor.GetStackTop(), -1);
     ASSERT_NE(processor.GetStackSlot(0), nullptr);
     EXPECT_STREQ(processor.GetStackSlot(0)->GetName().GetText(), ".");
+}
+
+TEST(SlotRegionTest, SlotsStayInPlaceAsTheRegionGrowsAndOneTooManyIsRefused)
+{
+    // Past several steps of backing: every slot keeps its address and value.
+    constexpr size_t Count = 5000;
+    ZelScriptSlotRegion region(Count);
+    std::vector<ZelScriptStackSlot*> made;
+    for (size_t i = 0; i < Count; ++i)
+    {
+        ZelScriptStackSlot* slot = region.Make(&region);
+        slot->SetInt(VariableType::Int, static_cast<int32_t>(i));
+        made.push_back(slot);
+    }
+    for (size_t i = 0; i < Count; ++i)
+    {
+        ASSERT_EQ(reinterpret_cast<char*>(made[i]), region.Base() + i * ZelScriptSlotStride) << i;
+        ASSERT_EQ(made[i]->GetNumber(), static_cast<int32_t>(i)) << i;
+        ASSERT_EQ(made[i]->GetStackIndex(), i);
+        ASSERT_TRUE(made[i]->IsOwnedBy(&region));
+    }
+    EXPECT_THROW(region.Make(&region), std::bad_alloc);
+    EXPECT_EQ(region.Count(), Count);
 }
 
 TEST_F(ProcessorTest, VectorArgumentsReadLocalSlotsAndGlobalElementsAlike)

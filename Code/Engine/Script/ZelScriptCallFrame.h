@@ -66,6 +66,9 @@ struct ZelScriptCallFrame
     int32_t localBase = -1;
     int32_t codeOffset = 0;
     Variable result;
+    // Where the slot after localBase lies (ZelScriptProcessor::
+    // GetFrameLocals): slots never move, so it holds for the whole call.
+    char* locals = nullptr;
 
     // The fast loop's resume point in this frame's code while it calls a
     // compiled function from the loop: the cell after the Call in the fast
@@ -73,9 +76,14 @@ struct ZelScriptCallFrame
     // slot epoch at the call; the loop returns here directly only in that
     // same epoch, in which nothing but its own instructions ran (no native),
     // so the function's prepared cells are still the ones resumeCell points
-    // into. Null otherwise.
+    // into. The epoch is 0 otherwise (the processor's never is), and only
+    // then may resumeCell be left behind.
     const ZelScriptCell* resumeCell = nullptr;
     uint64_t resumeEpoch = 0;
+    // The pooled frame one depth below, the caller's while this one runs:
+    // the pool never moves or drops a frame, so it is set once, when the
+    // pool makes this one (null at depth 0).
+    ZelScriptCallFrame* below = nullptr;
 
     // What the slots above this frame's base were set up for by the fast
     // loop while this pooled frame was at this depth (see

@@ -56,6 +56,7 @@
 
 #include "Foundation/String.h"
 #include "Foundation/VariableType.h"
+#include "Script/ZelScriptStackSlot.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -82,19 +83,21 @@ union ZelScriptCell
 
 // An operand cell of a direct form in the fast copy: a global is its
 // Variable* (aligned, so its three low bits are 0); a local is its slot
-// number times 8 (the byte offset of its pointer among the frame's slot
-// pointers) plus 1; a parameter its argument offset (0 or less) times 8
-// plus 2; the "no index" word of "[]:=" is all ones.
+// number times ZelScriptSlotStride (the byte offset of the slot from the
+// frame's first, ZelScriptSlotRegion) plus 1; a parameter its argument
+// offset (0 or less) times 8 plus 2; the "no index" word of "[]:=" is all
+// ones.
 namespace ZelScriptTaggedOperand
 {
 constexpr uintptr_t LocalTag = 1;
 constexpr uintptr_t ArgumentTag = 2;
 constexpr uintptr_t TagBits = 7;
 constexpr uintptr_t NoIndex = ~static_cast<uintptr_t>(0);
+static_assert(ZelScriptSlotStride % 8 == 0, "a local's byte offset leaves the tag bits free");
 
 constexpr uintptr_t Local(int32_t slot)
 {
-    return (static_cast<uintptr_t>(static_cast<intptr_t>(slot)) << 3) | LocalTag;
+    return static_cast<uintptr_t>(static_cast<intptr_t>(slot)) * ZelScriptSlotStride + LocalTag;
 }
 
 constexpr uintptr_t Argument(int32_t offset)
@@ -102,7 +105,7 @@ constexpr uintptr_t Argument(int32_t offset)
     return (static_cast<uintptr_t>(static_cast<intptr_t>(offset)) << 3) | ArgumentTag;
 }
 
-// The slot number or argument offset of a tagged local or parameter.
+// The argument offset of a tagged parameter.
 constexpr intptr_t Number(uintptr_t tagged)
 {
     return static_cast<intptr_t>(tagged) >> 3;

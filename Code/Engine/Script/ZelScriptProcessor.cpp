@@ -117,10 +117,7 @@ ZelScriptProcessor::ZelScriptProcessor() : Resource(ResourceType::ZelScriptProce
 
 ZelScriptProcessor::~ZelScriptProcessor()
 {
-    for (ZelScriptStackSlot* slot : valueStack)
-    {
-        delete slot;
-    }
+    // The slots go with slotRegion.
     valueStack.clear();
     for (ZelScriptCallFrame* frame : frames)
     {
@@ -370,7 +367,7 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
     const size_t count = layout.size();
     const int32_t first = stackTop + 1;
     const uint64_t epoch = slotEpoch;
-    ZelScriptCallFrame* below = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)] : nullptr;
+    ZelScriptCallFrame* below = frame->below;
     const uint64_t parentStamp = below != nullptr ? below->LatestSlots().stamp : 0;
     if (below != nullptr)
     {
@@ -385,7 +382,7 @@ void ZelScriptProcessor::EnterSlotsTrusted(const ZelScriptFunction* function, Ze
 
     while (valueStack.size() < static_cast<size_t>(first) + count)
     {
-        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(valueStack.size()), this));
+        valueStack.push_back(slotRegion.Make(this));
     }
     const bool revived = frame->PreviousSlots().Matches(function, first, epoch, parentStamp);
     const size_t lookAt =
@@ -458,7 +455,7 @@ inline void ZelScriptProcessor::PushSlot(VariableType kind, uint32_t arraySize, 
     const size_t index = static_cast<size_t>(stackTop);
     if (index == valueStack.size())
     {
-        valueStack.push_back(new ZelScriptStackSlot(static_cast<uint32_t>(index), this));
+        valueStack.push_back(slotRegion.Make(this));
     }
     SetUpSlot(valueStack[index], kind, arraySize, arrayBase);
 }

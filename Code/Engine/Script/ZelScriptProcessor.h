@@ -48,6 +48,7 @@
 #include "Script/ZelScriptCallFrame.h"
 #include "Script/ZelScriptPointerStack.h"
 #include "Script/ZelScriptPreparedCode.h"
+#include "Script/ZelScriptSlotRegion.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -248,14 +249,14 @@ private:
     // The fast loop's operand decoding, of tagged cells
     // (ZelScriptTaggedOperand); the same rules as DecodeAt and
     // DecodeIndexedAt.
-    Variable* DirectOperand(uintptr_t tagged, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame);
-    Variable* DirectIndexedOperand(const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots,
+    Variable* DirectOperand(uintptr_t tagged, char* locals, const ZelScriptCallFrame* frame);
+    Variable* DirectIndexedOperand(const ZelScriptCell*& pc, char* locals,
                                    const ZelScriptCallFrame* frame);
     // The element base[index] names, for an operand with an index cell: of
     // a local array base (DirectLocalElement), or of any base.
-    Variable* DirectLocalElement(uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots,
+    Variable* DirectLocalElement(uintptr_t baseCell, uintptr_t indexCell, char* locals,
                                  const ZelScriptCallFrame* frame);
-    Variable* DirectElement(uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots,
+    Variable* DirectElement(uintptr_t baseCell, uintptr_t indexCell, char* locals,
                             const ZelScriptCallFrame* frame);
     Variable* ElementOrFault(Variable& base, int32_t index);
 
@@ -273,6 +274,13 @@ private:
     ZelScriptStackSlot* const* GetFrameSlots(const ZelScriptCallFrame* frame) const
     {
         return valueStack.data() + (frame->localBase + 1);
+    }
+    // The place of the frame's first slot itself (see slotRegion); the
+    // frame keeps it as its locals.
+    char* GetFrameLocals(const ZelScriptCallFrame* frame) const
+    {
+        return slotRegion.Base() + static_cast<ptrdiff_t>(frame->localBase + 1) *
+                                       static_cast<ptrdiff_t>(ZelScriptSlotStride);
     }
     Variable* Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PushSlot(VariableType kind, uint32_t arraySize, uint32_t arrayBase);
@@ -315,6 +323,9 @@ private:
     const ZelScriptCell* codeBase = nullptr;
     const ZelScriptCell* codePointer = nullptr;
 
+    // The slots themselves, side by side (ZelScriptSlotRegion); valueStack
+    // holds a pointer to each, in the same order.
+    ZelScriptSlotRegion slotRegion{static_cast<size_t>(MaxStackSlots)};
     ZelScriptPointerStack<ZelScriptStackSlot> valueStack;
     int32_t stackTop = -1;
     // Slot trust (EnterSlotsTrusted): true only while the fast loop's own

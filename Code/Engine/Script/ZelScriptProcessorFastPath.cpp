@@ -283,15 +283,14 @@ __attribute__((always_inline)) inline int32_t CompareValues(const Variable* a, c
 } // namespace
 
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperand(uintptr_t tagged,
-                                                                                ZelScriptStackSlot* const* slots,
+                                                                                char* locals,
                                                                                 const ZelScriptCallFrame* frame)
 {
     if (__builtin_expect((tagged & ZelScriptTaggedOperand::LocalTag) != 0, 1))
     {
         // Checked against the function's locals when the code was prepared;
-        // the cell less its tag is the byte offset of the slot's pointer.
-        return *reinterpret_cast<ZelScriptStackSlot* const*>(reinterpret_cast<const char*>(slots) +
-                                                             (tagged - ZelScriptTaggedOperand::LocalTag));
+        // the cell less its tag is the slot's byte offset from the first.
+        return reinterpret_cast<ZelScriptStackSlot*>(locals + (tagged - ZelScriptTaggedOperand::LocalTag));
     }
     if ((tagged & ZelScriptTaggedOperand::ArgumentTag) != 0)
     {
@@ -322,46 +321,46 @@ Variable* ZelScriptProcessor::ElementOrFault(Variable& base, int32_t index)
 // The rule of DecodeIndexedAt on tagged cells: a base, then its index or
 // the no-index word.
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexedOperand(
-    const ZelScriptCell*& pc, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame)
+    const ZelScriptCell*& pc, char* locals, const ZelScriptCallFrame* frame)
 {
     const uintptr_t baseCell = pc[0].tagged;
     const uintptr_t indexCell = pc[1].tagged;
     pc += 2;
     if (indexCell == ZelScriptTaggedOperand::NoIndex)
     {
-        return DirectOperand(baseCell, slots, frame);
+        return DirectOperand(baseCell, locals, frame);
     }
-    return DirectElement(baseCell, indexCell, slots, frame);
+    return DirectElement(baseCell, indexCell, locals, frame);
 }
 
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalElement(
-    uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame)
+    uintptr_t baseCell, uintptr_t indexCell, char* locals, const ZelScriptCallFrame* frame)
 {
     // A float subscript counts by its value truncated, not by its bits.
-    const int32_t index = DirectOperand(indexCell, slots, frame)->GetNumber();
+    const int32_t index = DirectOperand(indexCell, locals, frame)->GetNumber();
     // A local array: consecutive slots from the base on, inside its run.
-    const auto localSlot = static_cast<int32_t>(ZelScriptTaggedOperand::Number(baseCell));
-    // The slot's stack index is its place localBase + 1 + localSlot.
-    const ZelScriptStackSlot* slot = slots[localSlot];
+    char* const first = locals + (baseCell - ZelScriptTaggedOperand::LocalTag);
+    const ZelScriptStackSlot* slot = reinterpret_cast<const ZelScriptStackSlot*>(first);
     if (index < 0 || index >= slot->GetSlotReach())
     {
         const uint32_t size = slot->GetSlotArraySize();
         return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
                      static_cast<int>(size == 0 ? 1 : size));
     }
-    return slots[localSlot + index];
+    return reinterpret_cast<ZelScriptStackSlot*>(first + static_cast<ptrdiff_t>(index) *
+                                                             static_cast<ptrdiff_t>(ZelScriptSlotStride));
 }
 
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElement(
-    uintptr_t baseCell, uintptr_t indexCell, ZelScriptStackSlot* const* slots, const ZelScriptCallFrame* frame)
+    uintptr_t baseCell, uintptr_t indexCell, char* locals, const ZelScriptCallFrame* frame)
 {
     if ((baseCell & ZelScriptTaggedOperand::LocalTag) != 0)
     {
         // Reading a local base itself cannot halt: only its index is read.
-        return DirectLocalElement(baseCell, indexCell, slots, frame);
+        return DirectLocalElement(baseCell, indexCell, locals, frame);
     }
-    Variable* base = DirectOperand(baseCell, slots, frame);
-    const int32_t index = DirectOperand(indexCell, slots, frame)->GetNumber();
+    Variable* base = DirectOperand(baseCell, locals, frame);
+    const int32_t index = DirectOperand(indexCell, locals, frame)->GetNumber();
     // An array of the caller's reached through a parameter: GetArrayElement's
     // rule for a slot of ours, inside its run and below the stack top.
     if (const ZelScriptStackSlot* slot = ZelScriptStackSlot::From(base))
@@ -399,6 +398,7 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     {
         auto made = std::make_unique<ZelScriptCallFrame>();
         made->result.SetQuiet();
+        made->below = depth >= 0 ? frames[static_cast<size_t>(depth)] : nullptr;
         frames.push_back(made.get());
         made.release();
     }
@@ -407,6 +407,7 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     frame->argumentBase = argumentCount - 1;
     frame->localBase = top;
     frame->codeOffset = 0;
+    frame->locals = GetFrameLocals(frame);
 
     // A pooled result looks exactly like a fresh one: own storage, the
     // result kind, a zero value.
@@ -429,7 +430,7 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
         result.ResetNumber(VariableType::Int);
         break;
     }
-    frame->resumeCell = nullptr;
+    frame->resumeEpoch = 0;
     return frame;
 }
 
@@ -575,10 +576,10 @@ void ZelScriptProcessor::RunFastLoop()
     ZelScriptCallFrame* frame = currentFrame;
     const ZelScriptCell* fastBase = currentFunction->GetPreparedCode().GetFastCells();
     const ZelScriptCell* pc = fastBase + (codePointer - codeBase);
-    ZelScriptStackSlot* const* slots = GetFrameSlots(frame);
+    char* locals = frame->locals;
     uint32_t word = 0;
 
-#define ZS_D(cell) DirectOperand((cell).tagged, slots, frame)
+#define ZS_D(cell) DirectOperand((cell).tagged, locals, frame)
 #define ZS_NEXT()                                                                                                      \
     word = pc->word;                                                                                                   \
     ++pc;                                                                                                              \
@@ -613,7 +614,7 @@ void ZelScriptProcessor::RunFastLoop()
     frame = currentFrame;                                                                                              \
     fastBase = currentFunction->GetPreparedCode().GetFastCells();                                                      \
     pc = fastBase + (codePointer - codeBase);                                                                          \
-    slots = GetFrameSlots(frame);                                                                                      \
+    locals = frame->locals;                                                                                            \
     ZS_NEXT()
 // A branch instruction at pc (its word, then its distance in cells from the
 // end of the distance cell), taken when condition holds.
@@ -637,8 +638,8 @@ void ZelScriptProcessor::RunFastLoop()
         const int32_t depth = frameIndex;                                                                              \
         const int32_t top = stackTop;                                                                                  \
         const auto argumentCount = static_cast<int32_t>(arguments.size());                                             \
-        /* Only a compiled function's code is ever prepared; code that */                                            \
-        /* is not ready needs more arguments than any stack holds. */                                                 \
+        /* Only a compiled function's code is ever prepared; code that */                                              \
+        /* is not ready needs more arguments than any stack holds. */                                                  \
         if (code.GetArgumentsNeeded() <= argumentCount && !resetPending && depth + 1 < MaxCallDepth &&                 \
             top < MaxStackSlots - code.GetLocalCount())                                                                \
         {                                                                                                              \
@@ -657,7 +658,7 @@ void ZelScriptProcessor::RunFastLoop()
             codeBase = code.GetCells();                                                                                \
             fastBase = code.GetFastCells();                                                                            \
             pc = fastBase;                                                                                             \
-            slots = GetFrameSlots(frame);                                                                              \
+            locals = frame->locals;                                                                                    \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
         ZS_SYNC();                                                                                                     \
@@ -668,8 +669,8 @@ void ZelScriptProcessor::RunFastLoop()
 // loop left by a call of its own it is done here, without leaving the loop.
 #define ZS_RETURN()                                                                                                    \
     {                                                                                                                  \
-        ZelScriptCallFrame* caller = frameIndex > 0 ? frames[static_cast<size_t>(frameIndex - 1)] : nullptr;           \
-        if (caller != nullptr && caller->resumeCell != nullptr && caller->resumeEpoch == slotEpoch)                     \
+        ZelScriptCallFrame* caller = frame->below;                                                                     \
+        if (caller != nullptr && caller->resumeEpoch == slotEpoch)                                                     \
         {                                                                                                              \
             stackTop = frame->localBase;                                                                               \
             if (currentFunction->HasResult())                                                                          \
@@ -683,8 +684,8 @@ void ZelScriptProcessor::RunFastLoop()
             codeBase = currentFunction->GetPreparedCode().GetCells();                                                  \
             fastBase = currentFunction->GetPreparedCode().GetFastCells();                                              \
             pc = caller->resumeCell;                                                                                   \
-            caller->resumeCell = nullptr;                                                                              \
-            slots = GetFrameSlots(frame);                                                                              \
+            caller->resumeEpoch = 0;                                                                                   \
+            locals = frame->locals;                                                                                    \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
         ZS_SYNC();                                                                                                     \
@@ -694,7 +695,7 @@ void ZelScriptProcessor::RunFastLoop()
 // Pop with its count cell at pc.
 #define ZS_POP()                                                                                                       \
     {                                                                                                                  \
-        /* The fast copy holds no count below 0. */                                                                   \
+        /* The fast copy holds no count below 0. */                                                                    \
         const auto count = static_cast<uint32_t>(pc->value);                                                           \
         ++pc;                                                                                                          \
         arguments.Drop(count);                                                                                         \
@@ -756,7 +757,7 @@ void ZelScriptProcessor::RunFastLoop()
         Variable* target = ZS_D(pc[1]);                                                                                \
         Variable* source = ZS_D(pc[2]);                                                                                \
         pc += 3;                                                                                                       \
-        target->AssignFrom(*source);                                                                    \
+        target->AssignFrom(*source);                                                                                   \
     }
 
     ZS_NEXT();
@@ -833,8 +834,8 @@ AssignFloatDirect:
     }
 AssignIndexedDirect:
     {
-        Variable* d = DirectIndexedOperand(pc, slots, frame);
-        Variable* a = DirectIndexedOperand(pc, slots, frame);
+        Variable* d = DirectIndexedOperand(pc, locals, frame);
+        Variable* a = DirectIndexedOperand(pc, locals, frame);
         d->AssignFrom(*a);
         ZS_NEXT_CHECKED();
     }
@@ -849,10 +850,11 @@ AssignIndexedDirect:
         d->AssignFrom(*a);                                                                                             \
         ZS_NEXT_CHECKED();                                                                                             \
     }
-    ZS_ASSIGN_ELEMENT(AssignToLocalElement, DirectLocalElement(pc[0].tagged, pc[1].tagged, slots, frame), ZS_D(pc[2]))
-    ZS_ASSIGN_ELEMENT(AssignFromLocalElement, ZS_D(pc[0]), DirectLocalElement(pc[2].tagged, pc[3].tagged, slots, frame))
-    ZS_ASSIGN_ELEMENT(AssignToElement, DirectElement(pc[0].tagged, pc[1].tagged, slots, frame), ZS_D(pc[2]))
-    ZS_ASSIGN_ELEMENT(AssignFromElement, ZS_D(pc[0]), DirectElement(pc[2].tagged, pc[3].tagged, slots, frame))
+    ZS_ASSIGN_ELEMENT(AssignToLocalElement, DirectLocalElement(pc[0].tagged, pc[1].tagged, locals, frame), ZS_D(pc[2]))
+    ZS_ASSIGN_ELEMENT(AssignFromLocalElement, ZS_D(pc[0]),
+                      DirectLocalElement(pc[2].tagged, pc[3].tagged, locals, frame))
+    ZS_ASSIGN_ELEMENT(AssignToElement, DirectElement(pc[0].tagged, pc[1].tagged, locals, frame), ZS_D(pc[2]))
+    ZS_ASSIGN_ELEMENT(AssignFromElement, ZS_D(pc[0]), DirectElement(pc[2].tagged, pc[3].tagged, locals, frame))
 #undef ZS_ASSIGN_ELEMENT
 AssignToResult:
     {
@@ -918,7 +920,7 @@ TrueDirect:
         Variable* a = ZS_D(pc[1]);                                                                                     \
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
-        d->StoreInt(Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0);                                     \
+        d->StoreInt(Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0);                                                 \
         ZS_NEXT_CHECKED();                                                                                             \
     }
     ZS_RELATION_DIRECT(EqualDirect, Equal)
@@ -1108,7 +1110,7 @@ MulReturn:
         Variable* a = ZS_D(pc[2]);                                                                                     \
         Variable* b = ZS_D(pc[3]);                                                                                     \
         pc += 4;                                                                                                       \
-        /* A loop counts by ints most of all: that case first. */                                                     \
+        /* A loop counts by ints most of all: that case first. */                                                      \
         if (d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt())                                                    \
         {                                                                                                              \
             d->PutOwnInt(WrapAdd(a->GetOwnInt(), b->GetOwnInt()));                                                     \
@@ -1130,7 +1132,7 @@ MulReturn:
         Variable* a = ZS_D(pc[0]);                                                                                     \
         Variable* b = ZS_D(pc[1]);                                                                                     \
         pc += 2;                                                                                                       \
-        comparison = CompareValues(a, b);                                                              \
+        comparison = CompareValues(a, b);                                                                              \
         ZS_CHECK_HALT()                                                                                                \
         ZS_BRANCH_AT_PC(Jumps<ZelScriptOpcodeId::branch>(comparison))                                                  \
         ZS_NEXT();                                                                                                     \
@@ -1159,8 +1161,8 @@ TrueBranchNotEqual:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
         const int32_t holds = Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0;                                        \
-        /* True tests the comparison's destination (RunFits): when it took */                                         \
-        /* the value in place, its truth is the value's. */                                                           \
+        /* True tests the comparison's destination (RunFits): when it took */                                          \
+        /* the value in place, its truth is the value's. */                                                            \
         if (d->StoreIntInPlace(holds))                                                                                 \
         {                                                                                                              \
             ZS_CHECK_HALT()                                                                                            \

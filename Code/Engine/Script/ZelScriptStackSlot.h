@@ -22,13 +22,15 @@
 
 #include "Foundation/Variable.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velmar
 {
 
 // Final, and quiet (Variable::SetQuiet): a slot's stores skip OnChanged,
-// which a slot never overrides.
+// which a slot never overrides. Slots lie side by side, ZelScriptSlotStride
+// bytes apart (ZelScriptSlotRegion).
 class ZelScriptStackSlot final : public Variable
 {
 public:
@@ -107,5 +109,17 @@ private:
     uint32_t slotArrayBase = 0;
     int64_t slotReach = 1;
 };
+
+// The distance from one slot to the next: a whole number of 16-byte units,
+// so that every slot is aligned as an allocated one would be and its value
+// fields sit in the same place within a cache line, and an odd number of
+// them, so that the slots of a long array spread over all of a cache's
+// sets (a power of two would crowd them into a few).
+constexpr size_t ZelScriptSlotStrideFor(size_t size)
+{
+    const size_t units = (size + 15) / 16;
+    return (units % 2 == 0 ? units + 1 : units) * 16;
+}
+constexpr size_t ZelScriptSlotStride = ZelScriptSlotStrideFor(sizeof(ZelScriptStackSlot));
 
 } // namespace velmar
