@@ -680,6 +680,17 @@ const HandCase HandCases[] = {
          c.Emit(ZelScriptOpcodeId::Less, {Local(0), Argument(0), Global(g)});
          c.Return();
      }},
+    {"after a pop past the parameter a push takes its place, and the parameter reads the new entry",
+     {{F, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable&, const Variable&) {
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Push, {Global(g)});
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(0), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Argument(0), Local(0)});
+         c.Return();
+     }},
     {"pushes halt when the argument stack holds its most entries",
      {{F, 0}},
      [](ZelScriptAssembler& c, const Variable&, const Variable&, const Variable&, const Variable&) {

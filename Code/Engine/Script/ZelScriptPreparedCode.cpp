@@ -257,7 +257,7 @@ bool RunFits(ZelScriptFastOpcode fused, const std::vector<ZelScriptCell>& fast, 
 
 // An operation and its assignment (the cells: word, d, a, b, ":=" word,
 // target, source; a branch may follow) in the form for a local temporary
-// d that the assignment reads, when no operand is a parameter.
+// d that the assignment reads.
 void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
 {
     constexpr std::pair<F, F> Forms[] = {{F::AddAssign, F::AddAssignTemporary},
@@ -275,10 +275,7 @@ void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
             continue;
         }
         const ZelScriptCell* cell = fast.data() + start + 1;
-        const bool parameter =
-            ((cell[1].tagged | cell[2].tagged | cell[4].tagged) & ZelScriptTaggedOperand::ArgumentTag) != 0;
-        if (cell[5].tagged == cell[0].tagged && (cell[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0 &&
-            !parameter)
+        if (cell[5].tagged == cell[0].tagged && (cell[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0)
         {
             word = (word & ~0xFFFFu) | Number(temporary);
         }

@@ -174,9 +174,8 @@ enum class ZelScriptFastOpcode : uint16_t
     SubReturn,              // Sub, ":=" R, x, Return
     MulReturn,              // Mul, ":=" R, x, Return
     // AddAssign to ModAssign (and the runs of Add or Sub, := and Branch)
-    // where the assignment reads the operation's own
-    // local temporary and no operand is a parameter, so that the value is
-    // handed over and nothing but an int division can halt.
+    // where the assignment reads the operation's own local temporary, so
+    // that the value is handed over.
     AddAssignTemporary,
     SubAssignTemporary,
     MulAssignTemporary,

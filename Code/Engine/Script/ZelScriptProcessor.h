@@ -271,6 +271,15 @@ private:
     Variable* ArgumentFault(int32_t index);
     // Number of elements that GetArrayElement can reach (a scalar has 1).
     int32_t GetArrayLength(Variable& array);
+    // True when the argument stack may no longer hold each of the frame's
+    // parameters: it holds at most the entries below the frame's first
+    // argument (a Pop in the frame took more than the frame pushed). The
+    // frames below have their arguments lower down, so while this is false
+    // for the innermost frame, it is false for all.
+    bool ParametersMayBeGone(const ZelScriptCallFrame* frame) const
+    {
+        return static_cast<int64_t>(arguments.size()) <= frame->argumentBase;
+    }
     ZelScriptStackSlot* const* GetFrameSlots(const ZelScriptCallFrame* frame) const
     {
         return valueStack.data() + (frame->localBase + 1);
@@ -332,6 +341,9 @@ private:
     // instructions run; the epoch moves on whenever anything else may have
     // touched a slot (the loop starts or ends, a native returns).
     bool trustSlots = false;
+    // Set when the fast loop left a slice for the reference path to finish
+    // (ParametersMayBeGone): the loop reads parameters without a test.
+    bool leftForReference = false;
     uint64_t slotEpoch = 1;
     // The last stamp given to a frame's slot setup (ZelScriptCallFrame).
     uint64_t slotStamp = 0;

@@ -294,13 +294,10 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperan
     }
     if ((tagged & ZelScriptTaggedOperand::ArgumentTag) != 0)
     {
-        // The argument stack can shrink under a frame (Pop): checked here.
-        const auto index = static_cast<int32_t>(frame->argumentBase + ZelScriptTaggedOperand::Number(tagged));
-        if (static_cast<uint32_t>(index) >= arguments.size())
-        {
-            return ArgumentFault(index);
-        }
-        return arguments[static_cast<size_t>(index)];
+        // The loop runs a frame only while all its parameters are on the
+        // argument stack (ParametersMayBeGone), and the offset was checked
+        // against the function's parameters when the code was prepared.
+        return arguments[static_cast<size_t>(frame->argumentBase + ZelScriptTaggedOperand::Number(tagged))];
     }
     return reinterpret_cast<Variable*>(tagged);
 }
@@ -537,6 +534,12 @@ void ZelScriptProcessor::RunFast()
     RunFastLoop();
     trustSlots = false;
     ++slotEpoch;
+    if (leftForReference)
+    {
+        // The literal handlers check each parameter as they read it.
+        leftForReference = false;
+        RunReference();
+    }
 }
 
 // Labels as values make each instruction end in its own indirect jump,
@@ -584,21 +587,16 @@ void ZelScriptProcessor::RunFastLoop()
     word = pc->word;                                                                                                   \
     ++pc;                                                                                                              \
     goto* labels[word & 0xFFFFu]
-// After an instruction that can halt: a parameter outside the argument
-// stack is the only way an instruction in a direct form halts.
+// After an instruction with an element operand: an index outside its
+// array is the one way an instruction in a direct form halts without
+// leaving at once (a Push onto a full stack and an int division fault go
+// straight to Leave; a parameter is always there, ParametersMayBeGone).
 #define ZS_NEXT_CHECKED()                                                                                              \
     if (stopped)                                                                                                       \
     {                                                                                                                  \
         goto Leave;                                                                                                    \
     }                                                                                                                  \
     ZS_NEXT()
-// Inside a run, after an instruction that can halt: the halt ends the run
-// where that instruction ends, as it would end alone.
-#define ZS_CHECK_HALT()                                                                                                \
-    if (stopped)                                                                                                       \
-    {                                                                                                                  \
-        goto Leave;                                                                                                    \
-    }
 // The position, written back as the literal code's pointer and the frame's
 // offset; both copies of the cells have the same layout.
 #define ZS_SYNC()                                                                                                      \
@@ -609,6 +607,11 @@ void ZelScriptProcessor::RunFastLoop()
 #define ZS_RESUME()                                                                                                    \
     if (stopped || yielded || currentFrame == nullptr || codeBase == nullptr)                                          \
     {                                                                                                                  \
+        return;                                                                                                        \
+    }                                                                                                                  \
+    if (ParametersMayBeGone(currentFrame))                                                                             \
+    {                                                                                                                  \
+        leftForReference = true;                                                                                       \
         return;                                                                                                        \
     }                                                                                                                  \
     frame = currentFrame;                                                                                              \
@@ -699,6 +702,13 @@ void ZelScriptProcessor::RunFastLoop()
         const auto count = static_cast<uint32_t>(pc->value);                                                           \
         ++pc;                                                                                                          \
         arguments.Drop(count);                                                                                         \
+        if (ParametersMayBeGone(frame))                                                                                \
+        {                                                                                                              \
+            /* The Pop took more than this call pushed. */                                                             \
+            ZS_SYNC();                                                                                                 \
+            leftForReference = true;                                                                                   \
+            return;                                                                                                    \
+        }                                                                                                              \
     }
 // Push in its direct form, its operand cell at pc.
 #define ZS_PUSH()                                                                                                      \
@@ -747,9 +757,8 @@ void ZelScriptProcessor::RunFastLoop()
 #define ZS_DIVIDE_ASSIGN(divide)                                                                                       \
     {                                                                                                                  \
         ZS_DIVIDE(divide)                                                                                              \
-        ZS_CHECK_HALT()                                                                                                \
         ZS_ASSIGN_AT_PC()                                                                                              \
-        ZS_NEXT_CHECKED();                                                                                             \
+        ZS_NEXT();                                                                                                     \
     }
 // ":=" in its direct form, its word at pc.
 #define ZS_ASSIGN_AT_PC()                                                                                              \
@@ -760,6 +769,11 @@ void ZelScriptProcessor::RunFastLoop()
         target->AssignFrom(*source);                                                                                   \
     }
 
+    if (ParametersMayBeGone(frame))
+    {
+        leftForReference = true;
+        return;
+    }
     ZS_NEXT();
 
     // ---- the byte code's own instructions ------------------------------------
@@ -807,14 +821,14 @@ End:
     // ---- direct forms ----------------------------------------------------------
 PushDirect:
     ZS_PUSH()
-    ZS_NEXT_CHECKED();
+    ZS_NEXT();
 AssignDirect:
     {
         Variable* d = ZS_D(pc[0]);
         Variable* a = ZS_D(pc[1]);
         pc += 2;
         d->AssignFrom(*a);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 AssignIntDirect:
     {
@@ -822,7 +836,7 @@ AssignIntDirect:
         const int32_t value = pc[1].value;
         pc += 2;
         d->StoreInt(value);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 AssignFloatDirect:
     {
@@ -830,7 +844,7 @@ AssignFloatDirect:
         const float value = pc[1].number;
         pc += 2;
         d->StoreFloat(value);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 AssignIndexedDirect:
     {
@@ -861,14 +875,14 @@ AssignToResult:
         Variable* a = ZS_D(pc[0]);
         ++pc;
         frame->result.AssignFrom(*a);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 AssignFromReturned:
     {
         Variable* d = ZS_D(pc[0]);
         ++pc;
         d->AssignFrom(returnValue);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 NegateDirect:
     {
@@ -876,7 +890,7 @@ NegateDirect:
         Variable* a = ZS_D(pc[1]);
         pc += 2;
         d->StoreFloat(-a->GetFloat());
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 #define ZS_ARITHMETIC_DIRECT(name, operation)                                                                          \
     name:                                                                                                              \
@@ -886,7 +900,7 @@ NegateDirect:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
         StoreArithmetic<operation>(d, a, b);                                                                           \
-        ZS_NEXT_CHECKED();                                                                                             \
+        ZS_NEXT();                                                                                                     \
     }
     ZS_ARITHMETIC_DIRECT(AddDirect, Arithmetic::Add)
     ZS_ARITHMETIC_DIRECT(SubDirect, Arithmetic::Sub)
@@ -894,24 +908,24 @@ NegateDirect:
 #undef ZS_ARITHMETIC_DIRECT
 DivDirect:
     ZS_DIVIDE(true)
-    ZS_NEXT_CHECKED();
+    ZS_NEXT();
 ModDirect:
     ZS_DIVIDE(false)
-    ZS_NEXT_CHECKED();
+    ZS_NEXT();
 CmpDirect:
     {
         Variable* a = ZS_D(pc[0]);
         Variable* b = ZS_D(pc[1]);
         pc += 2;
         comparison = CompareValues(a, b);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 TrueDirect:
     {
         Variable* a = ZS_D(pc[0]);
         ++pc;
         comparison = Truth(*a) ? 0 : 1;
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 #define ZS_RELATION_DIRECT(name, relation)                                                                             \
     name:                                                                                                              \
@@ -921,7 +935,7 @@ TrueDirect:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
         d->StoreInt(Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0);                                                 \
-        ZS_NEXT_CHECKED();                                                                                             \
+        ZS_NEXT();                                                                                                     \
     }
     ZS_RELATION_DIRECT(EqualDirect, Equal)
     ZS_RELATION_DIRECT(NotEqualDirect, NotEqual)
@@ -942,9 +956,8 @@ TrueDirect:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
         StoreArithmetic<operation>(d, a, b);                                                                           \
-        ZS_CHECK_HALT()                                                                                                \
         ZS_ASSIGN_AT_PC()                                                                                              \
-        ZS_NEXT_CHECKED();                                                                                             \
+        ZS_NEXT();                                                                                                     \
     }
     ZS_ARITHMETIC_ASSIGN(AddAssign, Arithmetic::Add)
     ZS_ARITHMETIC_ASSIGN(SubAssign, Arithmetic::Sub)
@@ -954,9 +967,9 @@ DivAssign:
     ZS_DIVIDE_ASSIGN(true)
 ModAssign:
     ZS_DIVIDE_ASSIGN(false)
-// The temporary forms (ZelScriptFastOpcode): the value is handed over, and
-// with no parameter among the operands nothing can halt but the int form
-// of a division, which runs as in the run of the plain form.
+// The temporary forms (ZelScriptFastOpcode): the value is handed over;
+// nothing can halt but the int form of a division, which runs as in the
+// run of the plain form.
 #define ZS_HAND_OVER(operation)                                                                                        \
     {                                                                                                                  \
         Variable* t = ZS_D(pc[0]);                                                                                     \
@@ -1000,7 +1013,6 @@ AddBranch:
         Variable* b = ZS_D(pc[2]);
         pc += 3;
         StoreArithmetic<Arithmetic::Add>(d, a, b);
-        ZS_CHECK_HALT()
         ZS_BRANCH_AT_PC(true)
         ZS_NEXT();
     }
@@ -1012,9 +1024,7 @@ AddBranch:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 3;                                                                                                       \
         StoreArithmetic<operation>(d, a, b);                                                                           \
-        ZS_CHECK_HALT()                                                                                                \
         ZS_ASSIGN_AT_PC()                                                                                              \
-        ZS_CHECK_HALT()                                                                                                \
         ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
     }
@@ -1037,11 +1047,10 @@ PopAssignFromReturned:
         Variable* d = ZS_D(pc[1]);
         pc += 2;
         d->AssignFrom(returnValue);
-        ZS_NEXT_CHECKED();
+        ZS_NEXT();
     }
 PushCall:
     ZS_PUSH()
-    ZS_CHECK_HALT()
     ++pc; // the Call word
     ZS_CALL()
 ReturnAssigned:
@@ -1049,15 +1058,10 @@ ReturnAssigned:
         Variable* a = ZS_D(pc[0]);
         pc += 2; // and the Return word
         frame->result.AssignFrom(*a);
-        if (stopped)
-        {
-            --pc; // the halt leaves before the Return
-            goto Leave;
-        }
         ZS_RETURN()
     }
 // An operation in its direct form, operands at pc, and the step past the
-// word of the instruction after it; a halt leaves before that instruction.
+// word of the instruction after it.
 #define ZS_ARITHMETIC_THEN(operation)                                                                                  \
     {                                                                                                                  \
         Variable* d = ZS_D(pc[0]);                                                                                     \
@@ -1065,11 +1069,6 @@ ReturnAssigned:
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 4;                                                                                                       \
         StoreArithmetic<operation>(d, a, b);                                                                           \
-        if (stopped)                                                                                                   \
-        {                                                                                                              \
-            --pc;                                                                                                      \
-            goto Leave;                                                                                                \
-        }                                                                                                              \
     }
 AddPushCall:
     ZS_ARITHMETIC_THEN(Arithmetic::Add)
@@ -1079,7 +1078,6 @@ SubPushCall:
     goto PushCall;
 PushPushCall:
     ZS_PUSH()
-    ZS_CHECK_HALT()
     ++pc; // the second Push word
     goto PushCall;
 AddReturn:
@@ -1099,7 +1097,6 @@ MulReturn:
         Variable* bound = ZS_D(pc[1]);                                                                                 \
         pc += 2;                                                                                                       \
         comparison = CompareValues(v, bound);                                                                          \
-        ZS_CHECK_HALT()                                                                                                \
         if (Jumps<ZelScriptOpcodeId::branch>(comparison))                                                              \
         {                                                                                                              \
             pc += 2 + pc[1].value;                                                                                     \
@@ -1119,7 +1116,6 @@ MulReturn:
         {                                                                                                              \
             StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                 \
         }                                                                                                              \
-        ZS_CHECK_HALT()                                                                                                \
         ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
     }
@@ -1133,7 +1129,6 @@ MulReturn:
         Variable* b = ZS_D(pc[1]);                                                                                     \
         pc += 2;                                                                                                       \
         comparison = CompareValues(a, b);                                                                              \
-        ZS_CHECK_HALT()                                                                                                \
         ZS_BRANCH_AT_PC(Jumps<ZelScriptOpcodeId::branch>(comparison))                                                  \
         ZS_NEXT();                                                                                                     \
     }
@@ -1149,7 +1144,6 @@ TrueBranchNotEqual:
         Variable* a = ZS_D(pc[0]);
         ++pc;
         comparison = Truth(*a) ? 0 : 1;
-        ZS_CHECK_HALT()
         ZS_BRANCH_AT_PC(comparison != 0)
         ZS_NEXT();
     }
@@ -1165,14 +1159,12 @@ TrueBranchNotEqual:
         /* the value in place, its truth is the value's. */                                                            \
         if (d->StoreIntInPlace(holds))                                                                                 \
         {                                                                                                              \
-            ZS_CHECK_HALT()                                                                                            \
             pc += 2;                                                                                                   \
             comparison = holds != 0 ? 0 : 1;                                                                           \
             ZS_BRANCH_AT_PC(comparison != 0)                                                                           \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
         d->StoreInt(holds);                                                                                            \
-        ZS_CHECK_HALT()                                                                                                \
         pc += 2;                                                                                                       \
         comparison = Truth(*d) ? 0 : 1;                                                                                \
         ZS_BRANCH_AT_PC(comparison != 0)                                                                               \
@@ -1193,7 +1185,6 @@ Leave:
 #undef ZS_D
 #undef ZS_NEXT
 #undef ZS_NEXT_CHECKED
-#undef ZS_CHECK_HALT
 #undef ZS_SYNC
 #undef ZS_RESUME
 #undef ZS_BRANCH_AT_PC
