@@ -111,10 +111,9 @@ private:
 };
 
 // The distance from one slot to the next: a whole number of 16-byte units,
-// so that every slot is aligned as an allocated one would be and its value
-// fields sit in the same place within a cache line, and an odd number of
-// them, so that the slots of a long array spread over all of a cache's
-// sets (a power of two would crowd them into a few).
+// so that every slot is aligned as an allocated one would be, and an odd
+// number of them, so that the slots of a long array spread over all of a
+// cache's sets (a power of two would crowd them into a few).
 constexpr size_t ZelScriptSlotStrideFor(size_t size)
 {
     const size_t units = (size + 15) / 16;
