@@ -33,6 +33,13 @@ namespace
 constexpr float Infinity = std::numeric_limits<float>::infinity();
 const float NotANumber = std::nanf("");
 
+uint32_t FloatBits(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
+}
+
 std::string Text(const String& text)
 {
     return text.GetText();
@@ -95,15 +102,41 @@ TEST(NumericConversionTest, FloorFloatGivesStdFloorBitForBit)
     {
         values.push_back(static_cast<float>(i) / 16.0f);
     }
+    // FloorFloat takes the rounding instruction where the processor has it,
+    // so the other way is checked on its own as well.
     for (const float value : values)
     {
-        const float expected = std::floor(value);
-        const float got = FloorFloat(value);
-        uint32_t expectedBits = 0;
-        uint32_t gotBits = 0;
-        std::memcpy(&expectedBits, &expected, sizeof(float));
-        std::memcpy(&gotBits, &got, sizeof(float));
-        EXPECT_EQ(gotBits, expectedBits) << value;
+        const uint32_t expected = FloatBits(std::floor(value));
+        EXPECT_EQ(FloatBits(FloorFloat(value)), expected) << value;
+        EXPECT_EQ(FloatBits(FloorFloatByConversion(value)), expected) << value;
+    }
+}
+
+TEST(NumericConversionTest, DivideFloatGivesTheQuotientBitForBit)
+{
+    // Every power of two as a divisor, of both signs, from the smallest
+    // denormal to 2^127 (reciprocals normal, denormal and past the range),
+    // and divisors that are no power of two.
+    std::vector<float> divisors;
+    for (int e = -149; e <= 127; ++e)
+    {
+        divisors.push_back(std::ldexp(1.0f, e));
+        divisors.push_back(-std::ldexp(1.0f, e));
+    }
+    const float others[] = {3.0f, -0.75f, 1.5f, 0.1f, 0.0f, -0.0f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min() * 3.0f};
+    divisors.insert(divisors.end(), std::begin(others), std::end(others));
+    const float dividends[] = {1.0f, -7.5f, 3.0f, 0.1f, 1e-40f, -1e-42f, 1e38f, -3.4e38f, 0.0f, -0.0f,
+                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
+                               std::numeric_limits<float>::min(), std::numeric_limits<float>::max()};
+    for (const float y : divisors)
+    {
+        for (const float x : dividends)
+        {
+            EXPECT_EQ(FloatBits(DivideFloat(x, y)), FloatBits(x / y)) << x << " / " << y;
+        }
     }
 }
 

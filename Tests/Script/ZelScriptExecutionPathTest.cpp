@@ -370,6 +370,9 @@ const PathCase LanguageCases[] = {
      "if low < near\n{\nPrint( \"low less\" )\n}\nif low >= big\n{\nPrint( \"low not less\" )\n}\n"
      "e := big != near\nPrint( e )\ne := low <= low\nPrint( e )\ne := low > half\nPrint( e )\n"
      "e := near >= half\nPrint( e )\ne := 0 = half\nPrint( e )\n"
+     "integer top := 2147483647\ninteger under := 2147483520\ninteger bottom := -2147483647\n"
+     "e := top > under\nPrint( e )\ne := top = under\nPrint( e )\ne := bottom < low\nPrint( e )\n"
+     "e := bottom >= top\nPrint( e )\n"
      "integer i\nfor i from 16777213 to 16777217\n{\nPrint( i )\n}\n"
      "for i from -16777213 to -16777219 step -1\n{\nPrint( i )\n}\n"
      "for i from 1 to 2.5\n{\nPrint( i )\n}\n}\n",

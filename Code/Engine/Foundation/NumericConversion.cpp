@@ -1,4 +1,5 @@
-// NumericConversion: the locale-free text readers. See NumericConversion.h.
+// NumericConversion: the locale-free text readers and the processor flag for
+// floors. See NumericConversion.h.
 #include "Foundation/NumericConversion.h"
 
 #include <cstdlib>
@@ -25,6 +26,16 @@ locale_t CLocale()
 }
 
 } // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__)
+extern const bool ProcessorRoundsFloats = [] {
+    // Other constructors may run before the compiler's own detection.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") != 0;
+}();
+#else
+extern const bool ProcessorRoundsFloats = false;
+#endif
 
 int32_t TextToInt(const char* text)
 {

@@ -15,7 +15,9 @@
 //   TextToInt            atoi's reading (C white space, optional sign, decimal
 //                        digits, stop at the first other character; no digits
 //                        -> 0), saturating at INT32_MIN/INT32_MAX.
-//   FloorFloat           std::floor of a float, the same result bit for bit.
+//   FloorFloat           std::floor of a float, the same result bit for bit
+//                        (FloorFloatByConversion: the same without SSE4.1).
+//   DivideFloat          x / y, the same result bit for bit.
 //   TextToDouble         atof's reading (strtod in the "C" locale: decimals,
 //                        exponents, hexadecimal, inf, nan), whatever the
 //                        process locale; an overflow gives +-HUGE_VAL.
@@ -24,6 +26,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -41,7 +44,7 @@ inline int32_t FloatToIntTruncate(double value)
     // that result needs the checks below (the script VM converts floats on
     // every int store, so the common case is the single instruction).
     const int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
-    if (truncated != std::numeric_limits<int32_t>::min())
+    if (__builtin_expect(truncated != std::numeric_limits<int32_t>::min(), 1))
     {
         return truncated;
     }
@@ -85,12 +88,16 @@ inline uint32_t FloatToUintTruncate(double value)
     return static_cast<uint32_t>(static_cast<uint64_t>(wide));
 }
 
-// std::floor without SSE4.1's rounding instruction is a branchless sequence
-// whose compare, mask and subtract lie on the value's own dependency chain
-// (the script VM's "%" feeds it from the loop's accumulator). Here the
-// correction is a branch, which is nearly always predicted (a remainder of
-// values with one sign), so only the two conversions stay on the chain.
-inline float FloorFloat(float value)
+// True when the processor has SSE4.1's rounding instruction; worked out
+// while the program starts (false until then, which only means the longer
+// way below).
+extern const bool ProcessorRoundsFloats;
+
+// std::floor without SSE4.1's rounding instruction. A branchless floor's
+// compare, mask and subtract would all lie on the value's chain; here the
+// correction is a branch, nearly always predicted (a remainder of values
+// with one sign), so only the two conversions stay on it.
+inline float FloorFloatByConversion(float value)
 {
     // From 2^23 on a float is whole; infinities and NaN come back as they are.
     if (!(std::fabs(value) < 8388608.0f))
@@ -104,6 +111,47 @@ inline float FloorFloat(float value)
     }
     // Only a zero can take the wrong sign above (-0.0 truncates to +0.0).
     return std::copysign(whole, value);
+}
+
+// The script VM's "%" feeds this from a loop's accumulator, so its latency
+// is the loop's. SSE4.1's round toward minus infinity is std::floor in one
+// instruction; Debian's baseline processor lacks it, hence the flag, whose
+// test is predicted and off the value's chain.
+inline float FloorFloat(float value)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_expect(ProcessorRoundsFloats, 1))
+    {
+        // Mode 9: toward minus infinity, no inexact exception. The result
+        // register is the source too, so it waits on nothing else.
+        float result = value;
+        __asm__("roundss $9, %0, %0" : "+x"(result));
+        return result;
+    }
+#endif
+    return FloorFloatByConversion(value);
+}
+
+// A division by a power of two whose reciprocal is a normal float is done
+// as the multiplication by that reciprocal: both operations round the same
+// exact quotient, so the results agree in every bit (NaN, infinities and
+// zeros included), and a multiplication takes a third of the time on the
+// value's chain. The divisor's test is predicted for a constant divisor.
+inline float DivideFloat(float x, float y)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &y, sizeof(bits));
+    const uint32_t exponent = (bits >> 23) & 0xFFu;
+    // Exponents 1 to 253 keep the reciprocal's (254 - exponent) normal.
+    // Laid out as the path that falls through: the division is slow anyway.
+    if (__builtin_expect((bits & 0x7FFFFFu) == 0 && exponent - 1u < 253u, 1))
+    {
+        const uint32_t reciprocalBits = (bits & 0x80000000u) | ((254u - exponent) << 23);
+        float reciprocal = 0.0f;
+        std::memcpy(&reciprocal, &reciprocalBits, sizeof(reciprocal));
+        return x * reciprocal;
+    }
+    return x / y;
 }
 
 int32_t TextToInt(const char* text);

@@ -115,6 +115,10 @@ public:
     float GetOwnFloat() const { return OwnFloat(); }
     void PutOwnInt(int32_t value) { ownWord = static_cast<uint32_t>(value); }
     void PutOwnFloat(float value) { ownWord = Bits(value); }
+    // The word itself, for a variable that is an own int or an own float
+    // (either), where the caller works out the word of either case.
+    uint32_t GetOwnWord() const { return ownWord; }
+    void PutOwnWord(uint32_t word) { ownWord = word; }
     // SetFloat(Float, v), and true, when it can be done in place (unbound,
     // quiet, not constant); false, with nothing done, otherwise. After true
     // the variable is the float v.
@@ -372,6 +376,11 @@ private:
 // inlining into it, and which of these it would then keep out of line
 // shifts with every change to the loop.
 #define QUILLON_VARIABLE_INLINE __attribute__((always_inline)) inline
+// The case each reader and store is named for comes first and falls
+// through: GCC otherwise takes an early return for the rare path and lays
+// it out of line, and a taken branch per access is what the instruction
+// loop's speed is bound by.
+#define QUILLON_LIKELY(condition) __builtin_expect(static_cast<bool>(condition), 1)
 
 QUILLON_VARIABLE_INLINE void Variable::SetInt(VariableType requested, int32_t value)
 {
@@ -414,7 +423,7 @@ QUILLON_VARIABLE_INLINE void Variable::SetFloat(VariableType requested, float va
 QUILLON_VARIABLE_INLINE void Variable::StoreFloat(float value)
 {
     // In place the kind stays as it is.
-    if (storeKind == FloatTag)
+    if (QUILLON_LIKELY(storeKind == FloatTag))
     {
         ownWord = Bits(value);
         return;
@@ -429,7 +438,7 @@ QUILLON_VARIABLE_INLINE void Variable::StoreFloat(float value)
 
 QUILLON_VARIABLE_INLINE void Variable::StoreInt(int32_t value)
 {
-    if (storeKind == IntTag)
+    if (QUILLON_LIKELY(storeKind == IntTag))
     {
         ownWord = static_cast<uint32_t>(value);
         return;
@@ -499,7 +508,7 @@ QUILLON_VARIABLE_INLINE void Variable::CopyFrom(const Variable& source)
 
 QUILLON_VARIABLE_INLINE int32_t Variable::GetNumber() const
 {
-    if (readKind == IntTag)
+    if (QUILLON_LIKELY(readKind == IntTag))
     {
         return static_cast<int32_t>(ownWord);
     }
@@ -512,7 +521,7 @@ QUILLON_VARIABLE_INLINE int32_t Variable::GetNumber() const
 
 QUILLON_VARIABLE_INLINE float Variable::GetFloat() const
 {
-    if (readKind == FloatTag)
+    if (QUILLON_LIKELY(readKind == FloatTag))
     {
         return OwnFloat();
     }
@@ -523,6 +532,7 @@ QUILLON_VARIABLE_INLINE float Variable::GetFloat() const
     return GetFloatFully();
 }
 
+#undef QUILLON_LIKELY
 #undef QUILLON_VARIABLE_INLINE
 
 } // namespace velmar

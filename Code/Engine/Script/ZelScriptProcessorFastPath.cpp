@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -93,12 +94,35 @@ __attribute__((always_inline)) inline int32_t ApplyInt(int32_t x, int32_t y)
     return Operation == Arithmetic::Add ? WrapAdd(x, y) : Operation == Arithmetic::Sub ? WrapSub(x, y) : WrapMul(x, y);
 }
 
+// An int or a float in its own word: what GetFloat reads without a call.
+// The two tests are joined by "|", so there is no branch between them.
+__attribute__((always_inline)) inline bool IsOwnNumber(const Variable* v)
+{
+    return v->IsOwnInt() | v->IsOwnFloat();
+}
+
+// GetFloat of an own number. Both cases are worked out and one is kept by
+// a select: a branch on the kind would lay one case out of line, two taken
+// jumps for every operand of that kind, and the processor's front end
+// follows few taken jumps a cycle.
+__attribute__((always_inline)) inline float OwnNumberAsFloat(const Variable* v)
+{
+    const uint32_t word = v->GetOwnWord();
+    const float converted = static_cast<float>(static_cast<int32_t>(word));
+    uint32_t convertedWord = 0;
+    std::memcpy(&convertedWord, &converted, sizeof(convertedWord));
+    const uint32_t bits = v->IsOwnFloat() ? word : convertedWord;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
 template <Arithmetic Operation>
 __attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Variable* a, const Variable* b)
 {
     // Floats into a float and ints into an int, the common cases, are one
     // word each way; the general rule below gives the same there.
-    if (d->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat())
+    if (__builtin_expect(d->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat(), 1))
     {
         d->PutOwnFloat(ApplyFloat<Operation>(a->GetOwnFloat(), b->GetOwnFloat()));
         return;
@@ -110,6 +134,13 @@ __attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Va
     }
     // Mixed operands into a float (an int parameter less an int constant
     // into a temporary): the general rule stores the word alone there too.
+    if (__builtin_expect(d->TakesFloatInPlace() && IsOwnNumber(a) && IsOwnNumber(b), 1))
+    {
+        d->PutOwnFloat(ApplyFloat<Operation>(OwnNumberAsFloat(a), OwnNumberAsFloat(b)));
+        return;
+    }
+    // The same with an operand that GetFloat reads by a call (bound, a
+    // uint, a bool).
     if (d->TakesFloatInPlace())
     {
         d->PutOwnFloat(ApplyFloat<Operation>(a->GetFloat(), b->GetFloat()));
@@ -135,7 +166,7 @@ __attribute__((always_inline)) inline void StoreArithmetic(Variable* d, const Va
 // target, handing the value over where t takes it in place.
 __attribute__((always_inline)) inline void StoreFloatAndAssign(Variable* t, float value, Variable* target)
 {
-    if (t->TakesFloatInPlace())
+    if (__builtin_expect(t->TakesFloatInPlace(), 1))
     {
         t->PutOwnFloat(value);
         target->StoreFloat(value);
@@ -158,7 +189,8 @@ template <Arithmetic Operation>
 __attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t, const Variable* a, const Variable* b,
                                                                    Variable* target)
 {
-    if (t->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat() && target->TakesFloatInPlace())
+    if (__builtin_expect(t->TakesFloatInPlace() && a->IsOwnFloat() && b->IsOwnFloat() && target->TakesFloatInPlace(),
+                         1))
     {
         const float value = ApplyFloat<Operation>(a->GetOwnFloat(), b->GetOwnFloat());
         t->PutOwnFloat(value);
@@ -170,6 +202,15 @@ __attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t,
         const int32_t value = ApplyInt<Operation>(a->GetOwnInt(), b->GetOwnInt());
         t->PutOwnInt(value);
         target->PutOwnInt(value);
+        return;
+    }
+    // Ints or a mix into a float temporary (the language's "i + 1"): the
+    // general rule below, its reads without a branch on their kinds.
+    if (__builtin_expect(t->TakesFloatInPlace() && IsOwnNumber(a) && IsOwnNumber(b), 1))
+    {
+        const float value = ApplyFloat<Operation>(OwnNumberAsFloat(a), OwnNumberAsFloat(b));
+        t->PutOwnFloat(value);
+        target->StoreFloat(value);
         return;
     }
     if (t->GetKind() == VariableType::Int)
@@ -197,30 +238,23 @@ __attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t,
 template <ZelScriptOpcodeId Relation>
 __attribute__((always_inline)) inline bool Holds(const Variable* a, const Variable* b)
 {
-    if (a->IsOwnInt() && b->IsOwnInt())
+    // Ints become whole floats, which are equal or at least 1 apart, and
+    // below 2^31 a double's step is far below the epsilon: it changes no
+    // answer for them, so ints, floats and a mix take the one comparison.
+    float fx = 0.0f;
+    float fy = 0.0f;
+    if (__builtin_expect(IsOwnNumber(a) & IsOwnNumber(b), 1))
     {
-        // Ints become whole floats, which are equal or at least 1 apart:
-        // the epsilon below changes no answer for them.
-        const float x = static_cast<float>(a->GetOwnInt());
-        const float y = static_cast<float>(b->GetOwnInt());
-        switch (Relation)
-        {
-        case ZelScriptOpcodeId::Equal:
-            return x == y;
-        case ZelScriptOpcodeId::NotEqual:
-            return x != y;
-        case ZelScriptOpcodeId::Less:
-            return x < y;
-        case ZelScriptOpcodeId::Greater:
-            return x > y;
-        case ZelScriptOpcodeId::LessEqual:
-            return x <= y;
-        default:
-            return x >= y;
-        }
+        fx = OwnNumberAsFloat(a);
+        fy = OwnNumberAsFloat(b);
     }
-    const double x = static_cast<double>(a->GetFloat());
-    const double y = static_cast<double>(b->GetFloat());
+    else
+    {
+        fx = a->GetFloat();
+        fy = b->GetFloat();
+    }
+    const double x = static_cast<double>(fx);
+    const double y = static_cast<double>(fy);
     switch (Relation)
     {
     case ZelScriptOpcodeId::Equal:
@@ -236,6 +270,21 @@ __attribute__((always_inline)) inline bool Holds(const Variable* a, const Variab
     default:
         return x > y - Epsilon;
     }
+}
+
+// StoreIntInPlace of a comparison's 0 or 1. Its temporary is a float as
+// often as an int, so the word of each is worked out and one kept by a
+// select (see OwnNumberAsFloat).
+__attribute__((always_inline)) inline bool StoreTruthInPlace(Variable* d, int32_t holds)
+{
+    if (__builtin_expect(d->TakesIntInPlace() | d->TakesFloatInPlace(), 1))
+    {
+        constexpr uint32_t FloatOne = 0x3F800000u; // 1.0f
+        const uint32_t floatWord = holds != 0 ? FloatOne : 0u;
+        d->PutOwnWord(d->TakesFloatInPlace() ? floatWord : static_cast<uint32_t>(holds));
+        return true;
+    }
+    return false;
 }
 
 // The branch conditions, by the branch opcode.
@@ -271,11 +320,13 @@ __attribute__((always_inline)) inline int32_t Sign(float difference)
 // are equal), so they are ordered without the subtraction.
 __attribute__((always_inline)) inline int32_t CompareValues(const Variable* a, const Variable* b)
 {
-    if (a->IsOwnInt() && b->IsOwnInt())
+    // A loop's counter and bound, most of all: that case falls through,
+    // and its sign is worked out without a branch.
+    if (__builtin_expect(a->IsOwnInt() && b->IsOwnInt(), 1))
     {
         const float x = static_cast<float>(a->GetOwnInt());
         const float y = static_cast<float>(b->GetOwnInt());
-        return x < y ? -1 : (x > y ? 1 : 0);
+        return static_cast<int32_t>(x > y) - static_cast<int32_t>(x < y);
     }
     return Sign(a->GetFloat() - b->GetFloat());
 }
@@ -750,7 +801,8 @@ void ZelScriptProcessor::RunFastLoop()
         {                                                                                                              \
             const float x = a->GetFloat();                                                                             \
             const float y = b->GetFloat();                                                                             \
-            d->SetFloat(VariableType::Float, (divide) ? x / y : x - y * FloorFloat(x / y));                            \
+            d->SetFloat(VariableType::Float,                                                                       \
+                       (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y)));                  \
         }                                                                                                              \
     }
 // Div or Mod and the assignment of its result, as the two alone.
@@ -995,7 +1047,7 @@ ModAssign:
         {                                                                                                              \
             const float x = ZS_D(pc[1])->GetFloat();                                                                   \
             const float y = ZS_D(pc[2])->GetFloat();                                                                   \
-            const float value = (divide) ? x / y : x - y * FloorFloat(x / y);                                          \
+            const float value = (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y));          \
             Variable* target = ZS_D(pc[4]);                                                                            \
             pc += 6;                                                                                                   \
             StoreFloatAndAssign(t, value, target);                                                                     \
@@ -1097,7 +1149,8 @@ MulReturn:
         Variable* bound = ZS_D(pc[1]);                                                                                 \
         pc += 2;                                                                                                       \
         comparison = CompareValues(v, bound);                                                                          \
-        if (Jumps<ZelScriptOpcodeId::branch>(comparison))                                                              \
+        /* The loop's last test is the one that leaves it. */                                                          \
+        if (__builtin_expect(Jumps<ZelScriptOpcodeId::branch>(comparison), 0))                                         \
         {                                                                                                              \
             pc += 2 + pc[1].value;                                                                                     \
             ZS_NEXT();                                                                                                 \
@@ -1107,15 +1160,15 @@ MulReturn:
         Variable* a = ZS_D(pc[2]);                                                                                     \
         Variable* b = ZS_D(pc[3]);                                                                                     \
         pc += 4;                                                                                                       \
-        /* A loop counts by ints most of all: that case first. */                                                      \
-        if (d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt())                                                    \
+        /* A loop counts by ints most of all: that case falls through and */                                           \
+        /* has a dispatch of its own, not a jump to one shared. */                                                     \
+        if (__builtin_expect(d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt(), 1))                               \
         {                                                                                                              \
             d->PutOwnInt(WrapAdd(a->GetOwnInt(), b->GetOwnInt()));                                                     \
+            ZS_BRANCH_AT_PC(true)                                                                                      \
+            ZS_NEXT();                                                                                                 \
         }                                                                                                              \
-        else                                                                                                           \
-        {                                                                                                              \
-            StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                 \
-        }                                                                                                              \
+        StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                     \
         ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
     }
@@ -1157,7 +1210,7 @@ TrueBranchNotEqual:
         const int32_t holds = Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0;                                        \
         /* True tests the comparison's destination (RunFits): when it took */                                          \
         /* the value in place, its truth is the value's. */                                                            \
-        if (d->StoreIntInPlace(holds))                                                                                 \
+        if (StoreTruthInPlace(d, holds))                                                                               \
         {                                                                                                              \
             pc += 2;                                                                                                   \
             comparison = holds != 0 ? 0 : 1;                                                                           \
