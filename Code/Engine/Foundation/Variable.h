@@ -135,7 +135,7 @@ public:
     // (int, uint, bool or float) in own storage.
     __attribute__((always_inline)) void ResetNumber(VariableType numberKind)
     {
-        if (storeKind != NoTag)
+        if (__builtin_expect(storeKind != NoTag, 1))
         {
             // Unbound already; every number kind's zero is the word 0.
             StoreWord(numberKind, 0);
@@ -469,6 +469,15 @@ QUILLON_VARIABLE_INLINE void Variable::Assign(VariableType requested, const Vari
 
 QUILLON_VARIABLE_INLINE void Variable::AssignFrom(const Variable& source)
 {
+    // An own int into an int, an own float into a float, stored in place:
+    // the word alone. The tests are joined without a branch between them.
+    constexpr uint32_t wordKinds = (1u << IntTag) | (1u << FloatTag);
+    static_assert(IntTag < 31 && FloatTag < 31 && (NoTag & 31u) != IntTag && (NoTag & 31u) != FloatTag);
+    if (QUILLON_LIKELY((source.readKind == storeKind) & (((wordKinds >> (storeKind & 31u)) & 1u) != 0)))
+    {
+        ownWord = source.ownWord;
+        return;
+    }
     if (source.readKind == FloatTag)
     {
         StoreFloat(source.OwnFloat());
@@ -487,8 +496,8 @@ QUILLON_VARIABLE_INLINE void Variable::CopyFrom(const Variable& source)
     // Two unnamed, unbound, non-constant numbers (a call's result and the
     // value it returns): only the kind and the word change.
     constexpr uint8_t mask = ConstantFlag | BoundFlag;
-    if ((flags & mask) == 0 && (source.flags & mask) == 0 && source.kind != VariableType::String &&
-        GetName().Length() == 0 && source.GetName().Length() == 0)
+    if (QUILLON_LIKELY(((flags | source.flags) & mask) == 0 && source.kind != VariableType::String &&
+                       (GetName().Length() | source.GetName().Length()) == 0))
     {
         kind = source.kind;
         ownWord = source.ownWord;

@@ -38,7 +38,8 @@ struct ZelScriptSlotRecord
 
     bool Matches(const ZelScriptFunction* callee, int32_t first, uint64_t currentEpoch, uint64_t parent) const
     {
-        return function == callee && position == first && epoch == currentEpoch && parentStamp == parent;
+        // "&": the four tests and one branch on them all.
+        return (function == callee) & (position == first) & (epoch == currentEpoch) & (parentStamp == parent);
     }
 };
 

@@ -60,6 +60,14 @@ __attribute__((always_inline)) inline int32_t WrapMul(int32_t a, int32_t b)
 // T(x): a non-zero int, uint, bool or float (NaN included); never a string.
 __attribute__((always_inline)) inline bool Truth(const Variable& value)
 {
+    // An own int or float, without a branch on which: an int is true for
+    // any bit, a float for any but the sign's (both zeros are false).
+    if (__builtin_expect(value.IsOwnInt() | value.IsOwnFloat(), 1))
+    {
+        const uint32_t floatMask = 0u - static_cast<uint32_t>(value.IsOwnFloat());
+        const uint32_t significant = ~(floatMask & 0x80000000u);
+        return (value.GetOwnWord() & significant) != 0;
+    }
     switch (value.GetKind())
     {
     case VariableType::Float:
@@ -111,7 +119,9 @@ __attribute__((always_inline)) inline float OwnNumberAsFloat(const Variable* v)
     const float converted = static_cast<float>(static_cast<int32_t>(word));
     uint32_t convertedWord = 0;
     std::memcpy(&convertedWord, &converted, sizeof(convertedWord));
-    const uint32_t bits = v->IsOwnFloat() ? word : convertedWord;
+    // Told that either way is as likely, GCC makes this a conditional move
+    // rather than a branch.
+    const uint32_t bits = __builtin_expect_with_probability(v->IsOwnFloat(), true, 0.5) ? word : convertedWord;
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
@@ -195,6 +205,18 @@ __attribute__((always_inline)) inline void StoreArithmeticAndAssign(Variable* t,
         const float value = ApplyFloat<Operation>(a->GetOwnFloat(), b->GetOwnFloat());
         t->PutOwnFloat(value);
         target->PutOwnFloat(value);
+        return;
+    }
+    // Ints into the float temporary the language gives them and back into
+    // an int ("j := j + i"): the general rule's steps, none of them behind
+    // a test of a kind.
+    if (__builtin_expect(t->TakesFloatInPlace() && a->IsOwnInt() && b->IsOwnInt() && target->TakesIntInPlace(), 1))
+    {
+        const float x = static_cast<float>(a->GetOwnInt());
+        const float y = static_cast<float>(b->GetOwnInt());
+        const float value = ApplyFloat<Operation>(x, y);
+        t->PutOwnFloat(value);
+        target->PutOwnInt(FloatToIntTruncate(value));
         return;
     }
     if (t->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt() && target->TakesIntInPlace())
@@ -389,7 +411,7 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalE
     // A local array: consecutive slots from the base on, inside its run.
     char* const first = locals + (baseCell - ZelScriptTaggedOperand::LocalTag);
     const ZelScriptStackSlot* slot = reinterpret_cast<const ZelScriptStackSlot*>(first);
-    if (index < 0 || index >= slot->GetSlotReach())
+    if (__builtin_expect(index < 0 || index >= slot->GetSlotReach(), 0))
     {
         const uint32_t size = slot->GetSlotArraySize();
         return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
@@ -418,7 +440,9 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElemen
         // A slot of ours is the entry at its index of our value stack; the
         // stack always holds the slots up to the top, so a target at or
         // below the top is one of them.
-        if (static_cast<uint32_t>(index) < size && slot->IsOwnedBy(this) && static_cast<int64_t>(target) <= stackTop)
+        if (__builtin_expect((static_cast<uint32_t>(index) < size) & slot->IsOwnedBy(this) &
+                                 (static_cast<int64_t>(target) <= stackTop),
+                             1))
         {
             return valueStack[static_cast<size_t>(target)];
         }
@@ -461,14 +485,16 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     // result kind, a zero value.
     Variable& result = frame->result;
     const VariableType kind = function->GetResultKind();
+    // The number kinds, Int to Float, first and falling through.
+    static_assert(static_cast<int32_t>(VariableType::Int) == 0 && static_cast<int32_t>(VariableType::Float) == 3);
+    if (__builtin_expect(static_cast<uint32_t>(kind) <= static_cast<uint32_t>(VariableType::Float), 1))
+    {
+        result.ResetNumber(kind);
+        frame->resumeEpoch = 0;
+        return frame;
+    }
     switch (kind)
     {
-    case VariableType::Float:
-    case VariableType::Int:
-    case VariableType::Uint:
-    case VariableType::Bool:
-        result.ResetNumber(kind);
-        break;
     case VariableType::String:
         result.Bind(kind, nullptr);
         result.SetText(kind, "");
@@ -492,7 +518,7 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     const int32_t first = stackTop + 1;
     const uint64_t epoch = slotEpoch;
     const ZelScriptPreparedCode& code = function->GetPreparedCode();
-    if (frame->LatestSlots().Matches(function, first, epoch, caller->LatestSlots().stamp))
+    if (__builtin_expect(frame->LatestSlots().Matches(function, first, epoch, caller->LatestSlots().stamp), 1))
     {
         caller->PreviousSlots().function = nullptr;
         if (code.HasOtherKindLocals())
@@ -694,8 +720,11 @@ void ZelScriptProcessor::RunFastLoop()
         const auto argumentCount = static_cast<int32_t>(arguments.size());                                             \
         /* Only a compiled function's code is ever prepared; code that */                                              \
         /* is not ready needs more arguments than any stack holds. */                                                  \
-        if (code.GetArgumentsNeeded() <= argumentCount && !resetPending && depth + 1 < MaxCallDepth &&                 \
-            top < MaxStackSlots - code.GetLocalCount())                                                                \
+        /* One branch for all the tests ("&"): each its own would be one */                                            \
+        /* more place for the layout to put the common case out of line. */                                            \
+        if (__builtin_expect((code.GetArgumentsNeeded() <= argumentCount) & !resetPending &                            \
+                                 (depth + 1 < MaxCallDepth) & (top < MaxStackSlots - code.GetLocalCount()),            \
+                             1))                                                                                       \
         {                                                                                                              \
             /* Behind the Call word: the callee returns here. */                                                       \
             ZelScriptCallFrame* caller = frame;                                                                        \
@@ -724,7 +753,7 @@ void ZelScriptProcessor::RunFastLoop()
 #define ZS_RETURN()                                                                                                    \
     {                                                                                                                  \
         ZelScriptCallFrame* caller = frame->below;                                                                     \
-        if (caller != nullptr && caller->resumeEpoch == slotEpoch)                                                     \
+        if (__builtin_expect(caller != nullptr && caller->resumeEpoch == slotEpoch, 1))                                \
         {                                                                                                              \
             stackTop = frame->localBase;                                                                               \
             if (currentFunction->HasResult())                                                                          \
