@@ -1,8 +1,11 @@
-// NumericConversion: the locale-free text readers and the processor flag for
-// floors. See NumericConversion.h.
+// NumericConversion: the parts kept out of line (the text readers, the full
+// rule of a float's truncation) and the processor flag for floors. See
+// NumericConversion.h.
 #include "Foundation/NumericConversion.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include <locale.h>
 
@@ -26,6 +29,24 @@ locale_t CLocale()
 }
 
 } // namespace
+
+int32_t FloatToIntTruncateFully(double value)
+{
+    if (std::isnan(value))
+    {
+        return 0;
+    }
+    // Both bounds are exact in a double, so the comparisons are exact too.
+    if (value >= 2147483647.0)
+    {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= -2147483648.0)
+    {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(value);
+}
 
 #if defined(__x86_64__) && defined(__GNUC__)
 extern const bool ProcessorRoundsFloats = [] {

@@ -36,33 +36,25 @@
 namespace velmar
 {
 
-inline int32_t FloatToIntTruncate(double value)
+// FloatToIntTruncate's rule in full (NaN, out of range, INT32_MIN itself).
+int32_t FloatToIntTruncateFully(double value);
+
+// Forced inline: the script VM converts floats on every int store, and its
+// instruction loop is past the size at which GCC stops inlining into it.
+__attribute__((always_inline)) inline int32_t FloatToIntTruncate(double value)
 {
 #if defined(__SSE2__)
     // The processor's truncation gives the right answer for every value in
     // range and one marker, INT32_MIN, for NaN and anything beyond: only
-    // that result needs the checks below (the script VM converts floats on
-    // every int store, so the common case is the single instruction).
+    // that result needs the full rule, so the common case is the single
+    // instruction.
     const int32_t truncated = _mm_cvttsd_si32(_mm_set_sd(value));
     if (__builtin_expect(truncated != std::numeric_limits<int32_t>::min(), 1))
     {
         return truncated;
     }
 #endif
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    // Both bounds are exact in a double, so the comparisons are exact too.
-    if (value >= 2147483647.0)
-    {
-        return std::numeric_limits<int32_t>::max();
-    }
-    if (value <= -2147483648.0)
-    {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(value);
+    return FloatToIntTruncateFully(value);
 }
 
 inline uint32_t FloatToUintTruncate(double value)

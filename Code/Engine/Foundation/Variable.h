@@ -478,6 +478,18 @@ QUILLON_VARIABLE_INLINE void Variable::AssignFrom(const Variable& source)
         ownWord = source.ownWord;
         return;
     }
+    // An own float into an int, an own int into a float, in place: the
+    // conversion StoreFloat and StoreInt make, without their tests.
+    if ((source.readKind == FloatTag) & (storeKind == IntTag))
+    {
+        ownWord = static_cast<uint32_t>(FloatToIntTruncate(source.OwnFloat()));
+        return;
+    }
+    if ((source.readKind == IntTag) & (storeKind == FloatTag))
+    {
+        ownWord = Bits(static_cast<float>(static_cast<int32_t>(source.ownWord)));
+        return;
+    }
     if (source.readKind == FloatTag)
     {
         StoreFloat(source.OwnFloat());

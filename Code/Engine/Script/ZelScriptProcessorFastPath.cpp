@@ -439,12 +439,14 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElemen
         const uint64_t target = static_cast<uint64_t>(slot->GetSlotArrayBase()) + static_cast<uint32_t>(index);
         // A slot of ours is the entry at its index of our value stack; the
         // stack always holds the slots up to the top, so a target at or
-        // below the top is one of them.
+        // below the top is one of them. Its place is worked out from the
+        // index (the slots lie side by side), not loaded from the stack.
         if (__builtin_expect((static_cast<uint32_t>(index) < size) & slot->IsOwnedBy(this) &
                                  (static_cast<int64_t>(target) <= stackTop),
                              1))
         {
-            return valueStack[static_cast<size_t>(target)];
+            return reinterpret_cast<ZelScriptStackSlot*>(slotRegion.Base() + static_cast<ptrdiff_t>(target) *
+                                                                               static_cast<ptrdiff_t>(ZelScriptSlotStride));
         }
     }
     return ElementOrFault(*base, index);
