@@ -432,21 +432,23 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElemen
     Variable* base = DirectOperand(baseCell, locals, frame);
     const int32_t index = DirectOperand(indexCell, locals, frame)->GetNumber();
     // An array of the caller's reached through a parameter: GetArrayElement's
-    // rule for a slot of ours, inside its run and below the stack top.
-    if (const ZelScriptStackSlot* slot = ZelScriptStackSlot::From(base))
+    // rule for a slot of ours, inside its run and below the stack top. Our
+    // slots are all there is in our slot region, so a variable that lies
+    // there is one of them: the test its class tag and owner would make,
+    // without reading either.
+    char* const region = slotRegion.Base();
+    constexpr uintptr_t regionBytes = static_cast<uintptr_t>(MaxStackSlots) * ZelScriptSlotStride;
+    if (__builtin_expect(reinterpret_cast<uintptr_t>(base) - reinterpret_cast<uintptr_t>(region) < regionBytes, 1))
     {
+        const auto* slot = static_cast<const ZelScriptStackSlot*>(base);
         const uint32_t size = slot->GetSlotArraySize();
         const uint64_t target = static_cast<uint64_t>(slot->GetSlotArrayBase()) + static_cast<uint32_t>(index);
-        // A slot of ours is the entry at its index of our value stack; the
-        // stack always holds the slots up to the top, so a target at or
-        // below the top is one of them. Its place is worked out from the
-        // index (the slots lie side by side), not loaded from the stack.
-        if (__builtin_expect((static_cast<uint32_t>(index) < size) & slot->IsOwnedBy(this) &
-                                 (static_cast<int64_t>(target) <= stackTop),
-                             1))
+        // The stack always holds the slots up to the top, so a target at or
+        // below the top is one of them, found at its place from its index.
+        if (__builtin_expect((static_cast<uint32_t>(index) < size) & (static_cast<int64_t>(target) <= stackTop), 1))
         {
-            return reinterpret_cast<ZelScriptStackSlot*>(slotRegion.Base() + static_cast<ptrdiff_t>(target) *
-                                                                               static_cast<ptrdiff_t>(ZelScriptSlotStride));
+            return reinterpret_cast<ZelScriptStackSlot*>(region + static_cast<ptrdiff_t>(target) *
+                                                                      static_cast<ptrdiff_t>(ZelScriptSlotStride));
         }
     }
     return ElementOrFault(*base, index);
