@@ -85,6 +85,9 @@ struct ZelScriptCallFrame
     // the pool never moves or drops a frame, so it is set once, when the
     // pool makes this one (null at depth 0).
     ZelScriptCallFrame* below = nullptr;
+    // The pooled frame one depth above, once the pool has made it (null
+    // until then): a call finds its frame without the pool's vector.
+    ZelScriptCallFrame* above = nullptr;
 
     // What the slots above this frame's base were set up for by the fast
     // loop while this pooled frame was at this depth (see

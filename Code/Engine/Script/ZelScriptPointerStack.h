@@ -52,16 +52,20 @@ public:
     // full takes the entry with one test.
     bool PushCapped(T* item, uint32_t cap)
     {
-        if (count == room)
+        // The count read once: after a store through items the compiler
+        // could not tell that the count is still the same.
+        const uint32_t n = count;
+        if (__builtin_expect(n == room, 0))
         {
-            if (count >= cap)
+            if (n >= cap)
             {
                 return false;
             }
             const size_t doubled = room < 16 ? 16 : static_cast<size_t>(room) * 2;
             reserve(doubled < cap ? doubled : cap);
         }
-        items[count++] = item;
+        items[n] = item;
+        count = n + 1;
         return true;
     }
     // Shrinking only drops entries; growing adds null ones.

@@ -299,12 +299,16 @@ private:
     // Binds again the locals from index from on whose kind is neither int
     // nor float.
     void RebindOtherKinds(const ZelScriptPreparedCode& code, int32_t first, size_t from);
-    bool ReenterSlots(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller);
+    // first is the callee's first slot (the stack top + 1) and epoch the
+    // slot epoch, as the caller has them already.
+    bool ReenterSlots(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller,
+                      int32_t first, uint64_t epoch);
     void EnterFrame(ZelScriptFunction* function);
     // The frame part of EnterFrame: the next pooled frame, filled in, its
     // result made fresh; the locals are not pushed.
     ZelScriptCallFrame* PushFrame(ZelScriptFunction* function);
-    ZelScriptCallFrame* PushFrameAt(ZelScriptFunction* function, int32_t depth, int32_t top, int32_t argumentCount);
+    ZelScriptCallFrame* PushFrameAt(ZelScriptFunction* function, ZelScriptCallFrame* below, int32_t depth, int32_t top,
+                                    int32_t argumentCount);
     // True when the processor was released and deleted: touch nothing more.
     bool RunNative(ZelScriptFunction* function);
     void ApplyPendingReplacement();

@@ -458,7 +458,8 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElemen
 // PushFrameAt inlined.
 ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
 {
-    return PushFrameAt(function, frameIndex, stackTop, GetArgumentCount());
+    ZelScriptCallFrame* below = frameIndex >= 0 ? frames[static_cast<size_t>(frameIndex)] : nullptr;
+    return PushFrameAt(function, below, frameIndex, stackTop, GetArgumentCount());
 }
 
 // PushFrame with the depth, the stack top and the argument count as the
@@ -466,19 +467,26 @@ ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
 // those fields as far as the compiler can tell, which would make it read
 // them again.
 __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameAt(ZelScriptFunction* function,
+                                                                                        ZelScriptCallFrame* below,
                                                                                         int32_t depth, int32_t top,
                                                                                         int32_t argumentCount)
 {
     frameIndex = depth + 1;
-    if (static_cast<size_t>(depth + 1) == frames.size())
+    // below is the frame at depth (null at -1): the next one is its above,
+    // or the pool's first.
+    ZelScriptCallFrame* frame = below != nullptr ? below->above : (frames.empty() ? nullptr : frames[0]);
+    if (__builtin_expect(frame == nullptr, 0))
     {
         auto made = std::make_unique<ZelScriptCallFrame>();
         made->result.SetQuiet();
-        made->below = depth >= 0 ? frames[static_cast<size_t>(depth)] : nullptr;
+        made->below = below;
         frames.push_back(made.get());
-        made.release();
+        frame = made.release();
+        if (below != nullptr)
+        {
+            below->above = frame;
+        }
     }
-    ZelScriptCallFrame* frame = frames[static_cast<size_t>(depth + 1)];
     frame->function = function;
     frame->argumentBase = argumentCount - 1;
     frame->localBase = top;
@@ -517,10 +525,9 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
 // kinds are bound again. False, with nothing done, otherwise.
 __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(const ZelScriptFunction* function,
                                                                             ZelScriptCallFrame* frame,
-                                                                            ZelScriptCallFrame* caller)
+                                                                            ZelScriptCallFrame* caller, int32_t first,
+                                                                            uint64_t epoch)
 {
-    const int32_t first = stackTop + 1;
-    const uint64_t epoch = slotEpoch;
     const ZelScriptPreparedCode& code = function->GetPreparedCode();
     if (__builtin_expect(frame->LatestSlots().Matches(function, first, epoch, caller->LatestSlots().stamp), 1))
     {
@@ -734,9 +741,10 @@ void ZelScriptProcessor::RunFastLoop()
             ZelScriptCallFrame* caller = frame;                                                                        \
             caller->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;                           \
             caller->resumeCell = pc;                                                                                   \
-            caller->resumeEpoch = slotEpoch;                                                                           \
-            frame = PushFrameAt(callee, depth, top, argumentCount);                                                    \
-            if (!ReenterSlots(callee, frame, caller))                                                                  \
+            const uint64_t epoch = slotEpoch;                                                                          \
+            caller->resumeEpoch = epoch;                                                                               \
+            frame = PushFrameAt(callee, caller, depth, top, argumentCount);                                            \
+            if (!ReenterSlots(callee, frame, caller, top + 1, epoch))                                                  \
             {                                                                                                          \
                 EnterSlotsTrusted(callee, frame);                                                                      \
             }                                                                                                          \
