@@ -842,8 +842,8 @@ void ZelScriptProcessor::RunFastLoop()
         {                                                                                                              \
             const float x = a->GetFloat();                                                                             \
             const float y = b->GetFloat();                                                                             \
-            d->SetFloat(VariableType::Float,                                                                       \
-                       (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y)));                  \
+            d->SetFloat(VariableType::Float,                                                                           \
+                       (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y)));                          \
         }                                                                                                              \
     }
 // Div or Mod and the assignment of its result, as the two alone.
@@ -1088,7 +1088,7 @@ ModAssign:
         {                                                                                                              \
             const float x = ZS_D(pc[1])->GetFloat();                                                                   \
             const float y = ZS_D(pc[2])->GetFloat();                                                                   \
-            const float value = (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y));          \
+            const float value = (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y));                  \
             Variable* target = ZS_D(pc[4]);                                                                            \
             pc += 6;                                                                                                   \
             StoreFloatAndAssign(t, value, target);                                                                     \
