@@ -57,12 +57,19 @@ __attribute__((always_inline)) inline int32_t WrapMul(int32_t a, int32_t b)
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
+// An int or a float in its own word: what GetFloat reads without a call.
+// The two tests are joined by "|", so there is no branch between them.
+__attribute__((always_inline)) inline bool IsOwnNumber(const Variable* v)
+{
+    return v->IsOwnInt() | v->IsOwnFloat();
+}
+
 // T(x): a non-zero int, uint, bool or float (NaN included); never a string.
 __attribute__((always_inline)) inline bool Truth(const Variable& value)
 {
     // An own int or float, without a branch on which: an int is true for
     // any bit, a float for any but the sign's (both zeros are false).
-    if (__builtin_expect(value.IsOwnInt() | value.IsOwnFloat(), 1))
+    if (__builtin_expect(IsOwnNumber(&value), 1))
     {
         const uint32_t floatMask = 0u - static_cast<uint32_t>(value.IsOwnFloat());
         const uint32_t significant = ~(floatMask & 0x80000000u);
@@ -100,13 +107,6 @@ template <Arithmetic Operation>
 __attribute__((always_inline)) inline int32_t ApplyInt(int32_t x, int32_t y)
 {
     return Operation == Arithmetic::Add ? WrapAdd(x, y) : Operation == Arithmetic::Sub ? WrapSub(x, y) : WrapMul(x, y);
-}
-
-// An int or a float in its own word: what GetFloat reads without a call.
-// The two tests are joined by "|", so there is no branch between them.
-__attribute__((always_inline)) inline bool IsOwnNumber(const Variable* v)
-{
-    return v->IsOwnInt() | v->IsOwnFloat();
 }
 
 // GetFloat of an own number. Both cases are worked out and one is kept by
@@ -462,10 +462,10 @@ ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
     return PushFrameAt(function, below, frameIndex, stackTop, GetArgumentCount());
 }
 
-// PushFrame with the depth, the stack top and the argument count as the
-// caller has them already: the stores before a call could be to any of
-// those fields as far as the compiler can tell, which would make it read
-// them again.
+// PushFrame with the frame at depth (the caller's, null at -1), the depth,
+// the stack top and the argument count as the caller has them already:
+// the stores before a call could be to any of those fields as far as the
+// compiler can tell, which would make it read them again.
 __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameAt(ZelScriptFunction* function,
                                                                                         ZelScriptCallFrame* below,
                                                                                         int32_t depth, int32_t top,
