@@ -426,9 +426,9 @@ using test::Global;
 using test::Local;
 using test::ZelScriptAssembler;
 
-// Writes the code of Main, which takes one parameter and has the locals
-// given; the globals g (int 3), h (float 2.5), k (constant int 4) and s
-// (string "7") exist.
+// Writes the code of Main, which takes one parameter, has the locals given
+// and returns the result kind given (none unless said); the globals g (int
+// 3), h (float 2.5), k (constant int 4) and s (string "7") exist.
 struct HandCase
 {
     const char* behaviour;
@@ -436,6 +436,7 @@ struct HandCase
     std::function<void(ZelScriptAssembler&, const Variable& g, const Variable& h, const Variable& k,
                        const Variable& s)>
         write;
+    VariableType result = VariableType::Undefined;
 };
 
 void PrintTo(const HandCase& c, std::ostream* out)
@@ -472,6 +473,7 @@ protected:
             Variable& parameter = make("parameter", VariableType::Float, "1.5");
             ZelScriptFunction* main = scripts.GetFunctions().Create("Main", String());
             main->AddArguments(1, VariableType::Undefined, 0);
+            main->SetResultKind(GetParam().result);
             for (const auto& [kind, size] : GetParam().locals)
             {
                 main->AddLocal(kind, size);
@@ -694,6 +696,37 @@ const HandCase HandCases[] = {
          c.Emit(ZelScriptOpcodeId::Assign, {Argument(0), Local(0)});
          c.Return();
      }},
+    {"an operation before a push or a return of another operand runs apart from them",
+     {{F, 0}, {I, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable&, const Variable&) {
+         auto end = c.NewLabel();
+         c.AssignInt(Local(1), 0);
+         c.AssignInt(Local(2), 1);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Global(g), Local(1)});
+         c.Branch(ZelScriptOpcodeId::BranchLessEqual, end);
+         c.Emit(ZelScriptOpcodeId::Sub, {Global(g), Global(g), Local(2)});
+         // The pushed argument is not the difference.
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(0), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Push, {Global(g)});
+         c.Call(*ZelScriptFunctionContainer::GetInstance()->Find("Main"));
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), test::Result()});
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(0), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Push, {Local(0)});
+         c.Call(*ZelScriptFunctionContainer::GetInstance()->Find("Main"));
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), test::Result()});
+         // The result is not the product.
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {test::Result(), Global(h)});
+         c.Return();
+         c.Mark(end);
+         // The result is the sum, but in a global.
+         c.Emit(ZelScriptOpcodeId::Add, {Global(h), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {test::Result(), Global(h)});
+         c.Return();
+     },
+     F},
     {"pushes halt when the argument stack holds its most entries",
      {{F, 0}},
      [](ZelScriptAssembler& c, const Variable&, const Variable&, const Variable&, const Variable&) {

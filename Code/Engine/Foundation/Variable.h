@@ -167,6 +167,11 @@ public:
     // Name, kind and constant flag; the source's own value is copied, a bound
     // source's location is shared. Array membership is not copied.
     void CopyFrom(const Variable& source);
+    // CopyFrom of a source that is quiet, unnamed, neither bound nor
+    // constant, and holds an own value of a kind other than string (a call's
+    // number result): when this variable is quiet and unnamed as well, the
+    // kind, its tags and the word are all that change.
+    void CopyOwnNumberFrom(const Variable& source);
 
     // int, uint and bool "%d" (a uint prints as signed), float "%f", string
     // its text, undefined "".
@@ -525,6 +530,21 @@ QUILLON_VARIABLE_INLINE void Variable::CopyFrom(const Variable& source)
         return;
     }
     CopyFromFully(source);
+}
+
+QUILLON_VARIABLE_INLINE void Variable::CopyOwnNumberFrom(const Variable& source)
+{
+    // With the same flags on both the source's tags are what Retag would
+    // work out here.
+    if (QUILLON_LIKELY((flags == QuietFlag) & (GetName().Length() == 0)))
+    {
+        kind = source.kind;
+        readKind = source.readKind;
+        storeKind = source.storeKind;
+        ownWord = source.ownWord;
+        return;
+    }
+    CopyFrom(source);
 }
 
 QUILLON_VARIABLE_INLINE int32_t Variable::GetNumber() const

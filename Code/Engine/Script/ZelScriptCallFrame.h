@@ -66,6 +66,11 @@ struct ZelScriptCallFrame
     int32_t argumentBase = -1;
     int32_t localBase = -1;
     int32_t codeOffset = 0;
+    // The address of the argument stack's entry argumentBase (an integer: at
+    // argumentBase -1 it is the one before the first): the stack never
+    // moves (ZelScriptProcessor reserves all its room at once), so the fast
+    // loop finds a parameter with one read from here.
+    uintptr_t parameters = 0;
     Variable result;
     // Where the slot after localBase lies (ZelScriptProcessor::
     // GetFrameLocals): slots never move, so it holds for the whole call.

@@ -80,6 +80,8 @@ public:
     }
     // The last n entries go (all of them when there are fewer).
     void Drop(size_t n) { count = n < count ? static_cast<uint32_t>(count - n) : 0; }
+    // Drop of n entries where the stack holds at least n.
+    void DropHeld(uint32_t n) { count -= n; }
     void clear() { count = 0; }
     void reserve(size_t wanted)
     {

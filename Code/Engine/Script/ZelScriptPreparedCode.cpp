@@ -238,11 +238,22 @@ void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
 
 // Whether the run at cell start may take the fused form beyond its
 // opcodes: a comparison and True make one run only when True tests the
-// comparison's own destination (the cells: word, d, a, b, True word, t).
+// comparison's own destination (the cells: word, d, a, b, True word, t);
+// an operation and the Push of a call, or the assignment to the result of
+// a return, only when those take the operation's destination (word, d, a,
+// b, the next word, x), for a return a local one (as MakeTemporaryForm).
 bool RunFits(ZelScriptFastOpcode fused, const std::vector<ZelScriptCell>& fast, size_t start)
 {
     switch (fused)
     {
+    case F::AddPushCall:
+    case F::SubPushCall:
+        return fast[start + 5].tagged == fast[start + 1].tagged;
+    case F::AddReturn:
+    case F::SubReturn:
+    case F::MulReturn:
+        return fast[start + 5].tagged == fast[start + 1].tagged &&
+               (fast[start + 1].tagged & ZelScriptTaggedOperand::LocalTag) != 0;
     case F::EqualTrueBranch:
     case F::NotEqualTrueBranch:
     case F::LessTrueBranch:

@@ -113,6 +113,10 @@ ZelScriptProcessor::ZelScriptProcessor() : Resource(ResourceType::ZelScriptProce
     returnValue.SetQuiet();
     scratch.SetQuiet();
     returnValue.SetInt(VariableType::Int, 0);
+    // All the room the argument stack may ever have, at once: its entries
+    // then never move, which the frames' parameters rely on. Memory is
+    // taken only as far as entries are written.
+    arguments.reserve(MaxStackSlots);
 }
 
 ZelScriptProcessor::~ZelScriptProcessor()

@@ -370,7 +370,9 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperan
         // The loop runs a frame only while all its parameters are on the
         // argument stack (ParametersMayBeGone), and the offset was checked
         // against the function's parameters when the code was prepared.
-        return arguments[static_cast<size_t>(frame->argumentBase + ZelScriptTaggedOperand::Number(tagged))];
+        // The cell less its tag is the entry's byte offset from the
+        // frame's last argument.
+        return *reinterpret_cast<Variable**>(frame->parameters + (tagged - ZelScriptTaggedOperand::ArgumentTag));
     }
     return reinterpret_cast<Variable*>(tagged);
 }
@@ -489,6 +491,8 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     }
     frame->function = function;
     frame->argumentBase = argumentCount - 1;
+    frame->parameters = reinterpret_cast<uintptr_t>(arguments.data()) +
+                        static_cast<uintptr_t>(static_cast<intptr_t>(argumentCount - 1)) * sizeof(Variable*);
     frame->localBase = top;
     frame->codeOffset = 0;
     frame->locals = GetFrameLocals(frame);
@@ -768,7 +772,13 @@ void ZelScriptProcessor::RunFastLoop()
         if (__builtin_expect(caller != nullptr && caller->resumeEpoch == slotEpoch, 1))                                \
         {                                                                                                              \
             stackTop = frame->localBase;                                                                               \
-            if (currentFunction->HasResult())                                                                          \
+            /* A result of a number kind is an own number (PushFrameAt). */                                            \
+            const VariableType resultKind = currentFunction->GetResultKind();                                          \
+            if (__builtin_expect(static_cast<uint32_t>(resultKind) <= static_cast<uint32_t>(VariableType::Float), 1))  \
+            {                                                                                                          \
+                returnValue.CopyOwnNumberFrom(frame->result);                                                          \
+            }                                                                                                          \
+            else if (resultKind != VariableType::Undefined)                                                            \
             {                                                                                                          \
                 returnValue.CopyFrom(frame->result);                                                                   \
             }                                                                                                          \
@@ -793,13 +803,23 @@ void ZelScriptProcessor::RunFastLoop()
         /* The fast copy holds no count below 0. */                                                                    \
         const auto count = static_cast<uint32_t>(pc->value);                                                           \
         ++pc;                                                                                                          \
-        arguments.Drop(count);                                                                                         \
-        if (ParametersMayBeGone(frame))                                                                                \
+        const auto held = static_cast<uint32_t>(arguments.size());                                                     \
+        /* What stays is above the frame's last argument, so the Pop took */                                          \
+        /* no more than there is, nor than this call pushed. */                                                        \
+        if (__builtin_expect(static_cast<int64_t>(held) - count > frame->argumentBase, 1))                             \
         {                                                                                                              \
-            /* The Pop took more than this call pushed. */                                                             \
-            ZS_SYNC();                                                                                                 \
-            leftForReference = true;                                                                                   \
-            return;                                                                                                    \
+            arguments.DropHeld(count);                                                                                 \
+        }                                                                                                              \
+        else                                                                                                           \
+        {                                                                                                              \
+            arguments.Drop(count);                                                                                     \
+            if (ParametersMayBeGone(frame))                                                                            \
+            {                                                                                                          \
+                /* The Pop took more than this call pushed. */                                                         \
+                ZS_SYNC();                                                                                             \
+                leftForReference = true;                                                                               \
+                return;                                                                                                \
+            }                                                                                                          \
         }                                                                                                              \
     }
 // Push in its direct form, its operand cell at pc.
@@ -1153,36 +1173,46 @@ ReturnAssigned:
         frame->result.AssignFrom(*a);
         ZS_RETURN()
     }
-// An operation in its direct form, operands at pc, and the step past the
-// word of the instruction after it.
-#define ZS_ARITHMETIC_THEN(operation)                                                                                  \
+// An operation whose destination the Push or the assignment to the result
+// after it reads (RunFits): the value is handed on without that operand's
+// cell being read again.
+#define ZS_ARITHMETIC_PUSH_CALL(name, operation)                                                                       \
+    name:                                                                                                              \
     {                                                                                                                  \
         Variable* d = ZS_D(pc[0]);                                                                                     \
         Variable* a = ZS_D(pc[1]);                                                                                     \
         Variable* b = ZS_D(pc[2]);                                                                                     \
-        pc += 4;                                                                                                       \
+        pc += 6; /* and the Push word, its operand and the Call word */                                                \
         StoreArithmetic<operation>(d, a, b);                                                                           \
+        if (!arguments.PushCapped(d, MaxStackSlots))                                                                   \
+        {                                                                                                              \
+            pc -= 1; /* a full stack halts where the Push would */                                                              \
+            Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));                          \
+            goto Leave;                                                                                                \
+        }                                                                                                              \
+        ZS_CALL()                                                                                                      \
     }
-AddPushCall:
-    ZS_ARITHMETIC_THEN(Arithmetic::Add)
-    goto PushCall;
-SubPushCall:
-    ZS_ARITHMETIC_THEN(Arithmetic::Sub)
-    goto PushCall;
+    ZS_ARITHMETIC_PUSH_CALL(AddPushCall, Arithmetic::Add)
+    ZS_ARITHMETIC_PUSH_CALL(SubPushCall, Arithmetic::Sub)
+#undef ZS_ARITHMETIC_PUSH_CALL
 PushPushCall:
     ZS_PUSH()
     ++pc; // the second Push word
     goto PushCall;
-AddReturn:
-    ZS_ARITHMETIC_THEN(Arithmetic::Add)
-    goto ReturnAssigned;
-SubReturn:
-    ZS_ARITHMETIC_THEN(Arithmetic::Sub)
-    goto ReturnAssigned;
-MulReturn:
-    ZS_ARITHMETIC_THEN(Arithmetic::Mul)
-    goto ReturnAssigned;
-#undef ZS_ARITHMETIC_THEN
+#define ZS_ARITHMETIC_RETURN(name, operation)                                                                          \
+    name:                                                                                                              \
+    {                                                                                                                  \
+        Variable* d = ZS_D(pc[0]);                                                                                     \
+        Variable* a = ZS_D(pc[1]);                                                                                     \
+        Variable* b = ZS_D(pc[2]);                                                                                     \
+        pc += 6; /* and the assignment's word, its operand and the Return word */                                      \
+        StoreArithmeticAndAssign<operation>(d, a, b, &frame->result);                                                  \
+        ZS_RETURN()                                                                                                    \
+    }
+    ZS_ARITHMETIC_RETURN(AddReturn, Arithmetic::Add)
+    ZS_ARITHMETIC_RETURN(SubReturn, Arithmetic::Sub)
+    ZS_ARITHMETIC_RETURN(MulReturn, Arithmetic::Mul)
+#undef ZS_ARITHMETIC_RETURN
 #define ZS_FOR_STEP(name, branch)                                                                                      \
     name:                                                                                                              \
     {                                                                                                                  \
