@@ -93,7 +93,8 @@ TEST_F(ZelToolTest, FunctionAndFrameOptionsBoundARunThatNeverEnds)
     const ToolRun run = Run("--function Spin --frames 3 loop.zelscript");
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("1\r\n2\r\n3\r\n"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("4\r\n"), std::string::npos) << run.out;
+    // A line of its own: the log's first line ends in the time of day.
+    EXPECT_EQ(run.out.find("\n4\r\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.err, "quillon-zel: Spin still running after 3 frames\n");
 }
 
