@@ -390,6 +390,10 @@ const PathCase LanguageCases[] = {
      "function Divide(integer a, integer b) integer\n{\ninteger q\nq := a / b\nreturn q\n}\n"
      "function Main()\n{\ninteger q := Divide( 7, 2 )\nPrint( q )\ninteger z := 0\ninteger r := 1\nr := r / z\nPrint( r )\n}\n",
      "Main", 10},
+    {"an index outside an array right after calls have returned halts naming the caller", "",
+     "function Next(integer n) integer\n{\nreturn n + 1\n}\n"
+     "function Main()\n{\ninteger a[2]\ninteger k := Next( 0 )\nk := Next( k )\nk := Next( k )\na[k] := 1\n}\n",
+     "Main", 10},
     {"an index outside an array halts where the reference halts", "",
      "function Main()\n{\nfloat v[3] := 1.0 2.0 3.0\ninteger i\nfloat e\n"
      "for i from 0 to 5\n{\ne := v[i]\nPrint( e )\n}\n}\n",

@@ -38,8 +38,13 @@ struct ZelScriptSlotRecord
 
     bool Matches(const ZelScriptFunction* callee, int32_t first, uint64_t currentEpoch, uint64_t parent) const
     {
-        // "&": the four tests and one branch on them all.
-        return (function == callee) & (position == first) & (epoch == currentEpoch) & (parentStamp == parent);
+        // The differences of all four joined, and one branch on them: each
+        // test of its own would be a compare, a flag and a join.
+        const uint64_t differences =
+            (reinterpret_cast<uintptr_t>(function) ^ reinterpret_cast<uintptr_t>(callee)) |
+            (static_cast<uint32_t>(position) ^ static_cast<uint32_t>(first)) | (epoch ^ currentEpoch) |
+            (parentStamp ^ parent);
+        return differences == 0;
     }
 };
 

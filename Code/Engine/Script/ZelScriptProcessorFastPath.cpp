@@ -416,6 +416,8 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalE
     if (__builtin_expect(index < 0 || index >= slot->GetSlotReach(), 0))
     {
         const uint32_t size = slot->GetSlotArraySize();
+        // The halt names the loop's function, which the loop keeps to itself.
+        currentFunction = frame->function;
         return Fault("Index %d is outside an array of %d elements", static_cast<int>(index),
                      static_cast<int>(size == 0 ? 1 : size));
     }
@@ -453,6 +455,8 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElemen
                                                                       static_cast<ptrdiff_t>(ZelScriptSlotStride));
         }
     }
+    // As in DirectLocalElement: the halt names the function.
+    currentFunction = frame->function;
     return ElementOrFault(*base, index);
 }
 
@@ -689,9 +693,14 @@ void ZelScriptProcessor::RunFastLoop()
         goto Leave;                                                                                                    \
     }                                                                                                                  \
     ZS_NEXT()
-// The position, written back as the literal code's pointer and the frame's
-// offset; both copies of the cells have the same layout.
+// The frame, its function and the position, written back as the
+// processor has them outside the loop (the loop's own calls and returns
+// keep them in its locals only): the position as the literal code's pointer
+// and the frame's offset; both copies of the cells have the same layout.
 #define ZS_SYNC()                                                                                                      \
+    currentFrame = frame;                                                                                              \
+    currentFunction = frame->function;                                                                                 \
+    codeBase = frame->function->GetPreparedCode().GetCells();                                                          \
     codePointer = codeBase + (pc - fastBase);                                                                          \
     frame->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize
 // After anything that can change frames: leave (the state is consistent),
@@ -752,9 +761,6 @@ void ZelScriptProcessor::RunFastLoop()
             {                                                                                                          \
                 EnterSlotsTrusted(callee, frame);                                                                      \
             }                                                                                                          \
-            currentFrame = frame;                                                                                      \
-            currentFunction = callee;                                                                                  \
-            codeBase = code.GetCells();                                                                                \
             fastBase = code.GetFastCells();                                                                            \
             pc = fastBase;                                                                                             \
             locals = frame->locals;                                                                                    \
@@ -773,7 +779,7 @@ void ZelScriptProcessor::RunFastLoop()
         {                                                                                                              \
             stackTop = frame->localBase;                                                                               \
             /* A result of a number kind is an own number (PushFrameAt). */                                            \
-            const VariableType resultKind = currentFunction->GetResultKind();                                          \
+            const VariableType resultKind = frame->function->GetResultKind();                                          \
             if (__builtin_expect(static_cast<uint32_t>(resultKind) <= static_cast<uint32_t>(VariableType::Float), 1))  \
             {                                                                                                          \
                 returnValue.CopyOwnNumberFrom(frame->result);                                                          \
@@ -784,10 +790,7 @@ void ZelScriptProcessor::RunFastLoop()
             }                                                                                                          \
             --frameIndex;                                                                                              \
             frame = caller;                                                                                            \
-            currentFrame = caller;                                                                                     \
-            currentFunction = caller->function;                                                                        \
-            codeBase = currentFunction->GetPreparedCode().GetCells();                                                  \
-            fastBase = currentFunction->GetPreparedCode().GetFastCells();                                              \
+            fastBase = caller->function->GetPreparedCode().GetFastCells();                                             \
             pc = caller->resumeCell;                                                                                   \
             caller->resumeEpoch = 0;                                                                                   \
             locals = frame->locals;                                                                                    \
@@ -829,6 +832,7 @@ void ZelScriptProcessor::RunFastLoop()
         ++pc;                                                                                                          \
         if (!arguments.PushCapped(a, MaxStackSlots))                                                                   \
         {                                                                                                              \
+            ZS_SYNC();                                                                                                 \
             Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));                          \
             goto Leave;                                                                                                \
         }                                                                                                              \
@@ -847,11 +851,13 @@ void ZelScriptProcessor::RunFastLoop()
             const int32_t y = b->GetNumber();                                                                          \
             if (y == 0)                                                                                                \
             {                                                                                                          \
+                ZS_SYNC();                                                                                             \
                 Halt((divide) ? "Integer division by zero" : "Integer modulo by zero");                                \
                 goto Leave;                                                                                            \
             }                                                                                                          \
             if (x == std::numeric_limits<int32_t>::min() && y == -1)                                                   \
             {                                                                                                          \
+                ZS_SYNC();                                                                                             \
                 Halt((divide) ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",     \
                      static_cast<int>(x));                                                                             \
                 goto Leave;                                                                                            \
@@ -1186,7 +1192,8 @@ ReturnAssigned:
         StoreArithmetic<operation>(d, a, b);                                                                           \
         if (!arguments.PushCapped(d, MaxStackSlots))                                                                   \
         {                                                                                                              \
-            pc -= 1; /* a full stack halts where the Push would */                                                              \
+            pc -= 1; /* a full stack halts where the Push would */                                                     \
+            ZS_SYNC();                                                                                                 \
             Halt("The argument stack is full (%d entries)", static_cast<int>(MaxStackSlots));                          \
             goto Leave;                                                                                                \
         }                                                                                                              \
@@ -1303,8 +1310,7 @@ TrueBranchNotEqual:
 #undef ZS_RELATION_BRANCH
 
 Leave:
-    codePointer = codeBase + (pc - fastBase);
-    frame->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;
+    ZS_SYNC();
 
 #undef ZS_D
 #undef ZS_NEXT
