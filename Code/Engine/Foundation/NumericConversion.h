@@ -8,7 +8,8 @@
 // defined result. Every such conversion goes through these helpers instead,
 // so each input has exactly one result on every machine:
 //
-//   FloatToIntTruncate   toward zero; NaN -> 0; saturates at INT32_MIN/INT32_MAX.
+//   FloatToIntTruncate   toward zero; NaN -> 0; saturates at INT32_MIN/INT32_MAX
+//                        (of a double, or of a float with the same result).
 //   FloatToUintTruncate  toward zero through a 64-bit integer, keeping its low
 //                        32 bits (so -1.0 gives 0xFFFFFFFF); NaN -> 0 and the
 //                        64-bit step saturates at INT64_MIN/INT64_MAX.
@@ -55,6 +56,20 @@ __attribute__((always_inline)) inline int32_t FloatToIntTruncate(double value)
     }
 #endif
     return FloatToIntTruncateFully(value);
+}
+
+// The same for a float, without widening it first: a float's truncation is
+// its double's, and the processor gives the same marker for it.
+__attribute__((always_inline)) inline int32_t FloatToIntTruncate(float value)
+{
+#if defined(__SSE2__)
+    const int32_t truncated = _mm_cvttss_si32(_mm_set_ss(value));
+    if (__builtin_expect(truncated != std::numeric_limits<int32_t>::min(), 1))
+    {
+        return truncated;
+    }
+#endif
+    return FloatToIntTruncateFully(static_cast<double>(value));
 }
 
 inline uint32_t FloatToUintTruncate(double value)

@@ -47,6 +47,19 @@
 namespace velmar
 {
 
+// Variable's read tags are its kinds' codes (or a code for none): 1 at an
+// int's and a float's, 0 at every other (see Variable::IsOwnNumber).
+struct VariableOwnNumberTags
+{
+    uint8_t at[256];
+    constexpr VariableOwnNumberTags() : at{}
+    {
+        at[static_cast<uint8_t>(VariableType::Int)] = 1;
+        at[static_cast<uint8_t>(VariableType::Float)] = 1;
+    }
+};
+inline constexpr VariableOwnNumberTags OwnNumberTags{};
+
 class Variable : public Resource
 {
 public:
@@ -109,6 +122,10 @@ public:
     // The Own and Put accessors are for those cases only.
     bool IsOwnInt() const { return readKind == IntTag; }
     bool IsOwnFloat() const { return readKind == FloatTag; }
+    // IsOwnInt or IsOwnFloat, by one look in a table of the read tags: two
+    // such tests joined are two loads and an "and", where the tests of each
+    // kind would be four compares and their joins.
+    bool IsOwnNumber() const { return OwnNumberTags.at[readKind] != 0; }
     bool TakesIntInPlace() const { return storeKind == IntTag; }
     bool TakesFloatInPlace() const { return storeKind == FloatTag; }
     int32_t GetOwnInt() const { return static_cast<int32_t>(ownWord); }
@@ -172,6 +189,9 @@ public:
     // number result): when this variable is quiet and unnamed as well, the
     // kind, its tags and the word are all that change.
     void CopyOwnNumberFrom(const Variable& source);
+    // Quiet, unnamed, neither bound nor constant: a copy into it of a source
+    // such as CopyOwnNumberFrom takes changes only its kind, tags and word.
+    bool IsPlainCopyTarget() const { return (flags == QuietFlag) & (GetName().Length() == 0); }
 
     // int, uint and bool "%d" (a uint prints as signed), float "%f", string
     // its text, undefined "".
@@ -536,7 +556,7 @@ QUILLON_VARIABLE_INLINE void Variable::CopyOwnNumberFrom(const Variable& source)
 {
     // With the same flags on both the source's tags are what Retag would
     // work out here.
-    if (QUILLON_LIKELY((flags == QuietFlag) & (GetName().Length() == 0)))
+    if (QUILLON_LIKELY(IsPlainCopyTarget()))
     {
         kind = source.kind;
         readKind = source.readKind;

@@ -578,6 +578,7 @@ void ZelScriptProcessor::Reset()
     if (nativeDepth > 0)
     {
         resetPending = true;
+        fastCallDepthLimit = -1;
         callPending = false;
         pendingFunction = nullptr;
         return;
@@ -601,6 +602,7 @@ void ZelScriptProcessor::ResetNow()
 void ZelScriptProcessor::ApplyPendingReplacement()
 {
     resetPending = false;
+    fastCallDepthLimit = MaxCallDepth - 1;
     ResetNow();
     if (callPending)
     {

@@ -364,6 +364,10 @@ private:
     int32_t runDepth = 0;
     int32_t nativeDepth = 0;
     bool resetPending = false;
+    // The depths from which the fast loop may enter a call itself: below
+    // MaxCallDepth - 1, none while a reset waits (-1: resetPending), so
+    // that one test of a call covers both.
+    int32_t fastCallDepthLimit = MaxCallDepth - 1;
     bool callPending = false;
     ZelScriptFunction* pendingFunction = nullptr;
     bool releasePending = false;

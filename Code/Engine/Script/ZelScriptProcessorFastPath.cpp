@@ -58,10 +58,9 @@ __attribute__((always_inline)) inline int32_t WrapMul(int32_t a, int32_t b)
 }
 
 // An int or a float in its own word: what GetFloat reads without a call.
-// The two tests are joined by "|", so there is no branch between them.
 __attribute__((always_inline)) inline bool IsOwnNumber(const Variable* v)
 {
-    return v->IsOwnInt() | v->IsOwnFloat();
+    return v->IsOwnNumber();
 }
 
 // T(x): a non-zero int, uint, bool or float (NaN included); never a string.
@@ -746,8 +745,8 @@ void ZelScriptProcessor::RunFastLoop()
         /* is not ready needs more arguments than any stack holds. */                                                  \
         /* One branch for all the tests ("&"): each its own would be one */                                            \
         /* more place for the layout to put the common case out of line. */                                            \
-        if (__builtin_expect((code.GetArgumentsNeeded() <= argumentCount) & !resetPending &                            \
-                                 (depth + 1 < MaxCallDepth) & (top < MaxStackSlots - code.GetLocalCount()),            \
+        if (__builtin_expect((code.GetArgumentsNeeded() <= argumentCount) & (depth < fastCallDepthLimit) &             \
+                                 (top < MaxStackSlots - code.GetLocalCount()),                                         \
                              1))                                                                                       \
         {                                                                                                              \
             /* Behind the Call word: the callee returns here. */                                                       \
@@ -770,6 +769,18 @@ void ZelScriptProcessor::RunFastLoop()
         Call(callee);                                                                                                  \
         ZS_RESUME();                                                                                                   \
     }
+// Back into the caller (see ZS_RETURN), once the returned value is set.
+#define ZS_RETURN_INTO_CALLER()                                                                                        \
+    {                                                                                                                  \
+        stackTop = frame->localBase;                                                                                   \
+        --frameIndex;                                                                                                  \
+        frame = caller;                                                                                                \
+        fastBase = caller->function->GetPreparedCode().GetFastCells();                                                 \
+        pc = caller->resumeCell;                                                                                       \
+        caller->resumeEpoch = 0;                                                                                       \
+        locals = frame->locals;                                                                                        \
+        ZS_NEXT();                                                                                                     \
+    }
 // Return at pc (just behind the Return word). Back into a caller that the
 // loop left by a call of its own it is done here, without leaving the loop.
 #define ZS_RETURN()                                                                                                    \
@@ -777,7 +788,6 @@ void ZelScriptProcessor::RunFastLoop()
         ZelScriptCallFrame* caller = frame->below;                                                                     \
         if (__builtin_expect(caller != nullptr && caller->resumeEpoch == slotEpoch, 1))                                \
         {                                                                                                              \
-            stackTop = frame->localBase;                                                                               \
             /* A result of a number kind is an own number (PushFrameAt). */                                            \
             const VariableType resultKind = frame->function->GetResultKind();                                          \
             if (__builtin_expect(static_cast<uint32_t>(resultKind) <= static_cast<uint32_t>(VariableType::Float), 1))  \
@@ -788,17 +798,38 @@ void ZelScriptProcessor::RunFastLoop()
             {                                                                                                          \
                 returnValue.CopyFrom(frame->result);                                                                   \
             }                                                                                                          \
-            --frameIndex;                                                                                              \
-            frame = caller;                                                                                            \
-            fastBase = caller->function->GetPreparedCode().GetFastCells();                                             \
-            pc = caller->resumeCell;                                                                                   \
-            caller->resumeEpoch = 0;                                                                                   \
-            locals = frame->locals;                                                                                    \
-            ZS_NEXT();                                                                                                 \
+            ZS_RETURN_INTO_CALLER()                                                                                    \
         }                                                                                                              \
         ZS_SYNC();                                                                                                     \
         Return();                                                                                                      \
         ZS_RESUME();                                                                                                   \
+    }
+// A Return right after its value is assigned to the result: assign is that
+// assignment into target. When the loop returns into the caller itself and
+// the result is a number, target is the returned value made the result's
+// kind: the value the copy from the result would give it, without going
+// through the result, which no one reads once the frame is gone.
+#define ZS_RETURN_ASSIGNED(assign)                                                                                     \
+    {                                                                                                                  \
+        {                                                                                                              \
+            ZelScriptCallFrame* caller = frame->below;                                                                 \
+            const VariableType resultKind = frame->function->GetResultKind();                                          \
+            if (__builtin_expect(caller != nullptr &&                                                                  \
+                                     ((caller->resumeEpoch == slotEpoch) &                                             \
+                                      (static_cast<uint32_t>(resultKind) <=                                            \
+                                       static_cast<uint32_t>(VariableType::Float)) &                                   \
+                                      returnValue.IsPlainCopyTarget()),                                                \
+                                 1))                                                                                   \
+            {                                                                                                          \
+                Variable* target = &returnValue;                                                                       \
+                target->ResetNumber(resultKind);                                                                       \
+                assign;                                                                                                \
+                ZS_RETURN_INTO_CALLER()                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+        Variable* target = &frame->result;                                                                             \
+        assign;                                                                                                        \
+        ZS_RETURN()                                                                                                    \
     }
 // Pop with its count cell at pc.
 #define ZS_POP()                                                                                                       \
@@ -1176,8 +1207,7 @@ ReturnAssigned:
     {
         Variable* a = ZS_D(pc[0]);
         pc += 2; // and the Return word
-        frame->result.AssignFrom(*a);
-        ZS_RETURN()
+        ZS_RETURN_ASSIGNED(target->AssignFrom(*a))
     }
 // An operation whose destination the Push or the assignment to the result
 // after it reads (RunFits): the value is handed on without that operand's
@@ -1213,8 +1243,7 @@ PushPushCall:
         Variable* a = ZS_D(pc[1]);                                                                                     \
         Variable* b = ZS_D(pc[2]);                                                                                     \
         pc += 6; /* and the assignment's word, its operand and the Return word */                                      \
-        StoreArithmeticAndAssign<operation>(d, a, b, &frame->result);                                                  \
-        ZS_RETURN()                                                                                                    \
+        ZS_RETURN_ASSIGNED((StoreArithmeticAndAssign<operation>(d, a, b, target)))                                     \
     }
     ZS_ARITHMETIC_RETURN(AddReturn, Arithmetic::Add)
     ZS_ARITHMETIC_RETURN(SubReturn, Arithmetic::Sub)
@@ -1320,6 +1349,8 @@ Leave:
 #undef ZS_BRANCH_AT_PC
 #undef ZS_CALL
 #undef ZS_RETURN
+#undef ZS_RETURN_INTO_CALLER
+#undef ZS_RETURN_ASSIGNED
 #undef ZS_POP
 #undef ZS_PUSH
 #undef ZS_DIVIDE
