@@ -731,6 +731,30 @@ const HandCase HandCases[] = {
          c.Return();
      },
      F},
+    {"a global, a constant and a string as the second operand, read by its address",
+     {{F, 0}, {F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable& s) {
+         auto end = c.NewLabel();
+         c.AssignInt(Local(2), 0);
+         c.Emit(ZelScriptOpcodeId::Less, {Local(1), Local(2), Global(g)});
+         c.Emit(ZelScriptOpcodeId::True, {Local(1)});
+         c.Branch(ZelScriptOpcodeId::BranchNotEqual, end);
+         c.Emit(ZelScriptOpcodeId::Sub, {Global(g), Global(g), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Argument(0), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Mod, {Local(0), Local(1), Global(s)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(1), Global(h)});
+         c.Emit(ZelScriptOpcodeId::Push, {Local(0)});
+         c.Call(*ZelScriptFunctionContainer::GetInstance()->Find("Main"));
+         c.Pop(1);
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), test::Result()});
+         c.Mark(end);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Argument(0), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Assign, {test::Result(), Local(0)});
+         c.Return();
+     },
+     F},
     {"pushes halt when the argument stack holds its most entries",
      {{F, 0}},
      [](ZelScriptAssembler& c, const Variable&, const Variable&, const Variable&, const Variable&) {

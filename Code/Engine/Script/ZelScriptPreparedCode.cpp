@@ -294,6 +294,42 @@ void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
     }
 }
 
+// An instruction in a form that has a Global one (ZelScriptFastOpcode), in
+// that form when its second operand is a global or a constant: a tagged
+// cell with no tag bits is a Variable's address (IsTaggable).
+void MakeGlobalOperandForm(std::vector<ZelScriptCell>& fast, size_t start)
+{
+    constexpr std::pair<F, F> Forms[] = {{F::AddDirect, F::AddDirectGlobal},
+                                         {F::SubDirect, F::SubDirectGlobal},
+                                         {F::MulDirect, F::MulDirectGlobal},
+                                         {F::AddAssignTemporary, F::AddAssignTemporaryGlobal},
+                                         {F::SubAssignTemporary, F::SubAssignTemporaryGlobal},
+                                         {F::MulAssignTemporary, F::MulAssignTemporaryGlobal},
+                                         {F::DivAssignTemporary, F::DivAssignTemporaryGlobal},
+                                         {F::ModAssignTemporary, F::ModAssignTemporaryGlobal},
+                                         {F::AddPushCall, F::AddPushCallGlobal},
+                                         {F::SubPushCall, F::SubPushCallGlobal},
+                                         {F::EqualTrueBranch, F::EqualTrueBranchGlobal},
+                                         {F::NotEqualTrueBranch, F::NotEqualTrueBranchGlobal},
+                                         {F::LessTrueBranch, F::LessTrueBranchGlobal},
+                                         {F::GreaterTrueBranch, F::GreaterTrueBranchGlobal},
+                                         {F::LessEqualTrueBranch, F::LessEqualTrueBranchGlobal},
+                                         {F::GreaterEqualTrueBranch, F::GreaterEqualTrueBranchGlobal}};
+    uint32_t& word = fast[start].word;
+    for (const auto& [form, global] : Forms)
+    {
+        if ((word & 0xFFFFu) != Number(form))
+        {
+            continue;
+        }
+        if ((fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0)
+        {
+            word = (word & ~0xFFFFu) | Number(global);
+        }
+        return;
+    }
+}
+
 // Writes the fast loop's copy of the cells. starts holds the cell of every
 // instruction in order.
 void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<size_t>& starts,
@@ -330,6 +366,7 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
             }
         }
         MakeTemporaryForm(fast, starts[k]);
+        MakeGlobalOperandForm(fast, starts[k]);
     }
     // A count below 0 pops nothing: the fast copy holds the count as Pop
     // takes it.

@@ -189,6 +189,25 @@ enum class ZelScriptFastOpcode : uint16_t
     AssignFromLocalElement,
     AssignToElement,
     AssignFromElement,
+    // Forms of some of the above whose second operand (the cell after d
+    // and a) is a global or a constant, whose address the cell holds: the
+    // same instructions, read without the tests of that operand's mode.
+    AddDirectGlobal,
+    SubDirectGlobal,
+    MulDirectGlobal,
+    AddAssignTemporaryGlobal,
+    SubAssignTemporaryGlobal,
+    MulAssignTemporaryGlobal,
+    DivAssignTemporaryGlobal,
+    ModAssignTemporaryGlobal,
+    AddPushCallGlobal,
+    SubPushCallGlobal,
+    EqualTrueBranchGlobal,
+    NotEqualTrueBranchGlobal,
+    LessTrueBranchGlobal,
+    GreaterTrueBranchGlobal,
+    LessEqualTrueBranchGlobal,
+    GreaterEqualTrueBranchGlobal,
     Count
 };
 

@@ -249,14 +249,16 @@ private:
     // The fast loop's operand decoding, of tagged cells
     // (ZelScriptTaggedOperand); the same rules as DecodeAt and
     // DecodeIndexedAt.
-    Variable* DirectOperand(uintptr_t tagged, char* locals, const ZelScriptCallFrame* frame);
-    Variable* DirectIndexedOperand(const ZelScriptCell*& pc, char* locals,
+    // locals and parameters are the frame's (ZelScriptCallFrame), as the
+    // loop holds them.
+    Variable* DirectOperand(uintptr_t tagged, char* locals, uintptr_t parameters);
+    Variable* DirectIndexedOperand(const ZelScriptCell*& pc, char* locals, uintptr_t parameters,
                                    const ZelScriptCallFrame* frame);
     // The element base[index] names, for an operand with an index cell: of
     // a local array base (DirectLocalElement), or of any base.
-    Variable* DirectLocalElement(uintptr_t baseCell, uintptr_t indexCell, char* locals,
+    Variable* DirectLocalElement(uintptr_t baseCell, uintptr_t indexCell, char* locals, uintptr_t parameters,
                                  const ZelScriptCallFrame* frame);
-    Variable* DirectElement(uintptr_t baseCell, uintptr_t indexCell, char* locals,
+    Variable* DirectElement(uintptr_t baseCell, uintptr_t indexCell, char* locals, uintptr_t parameters,
                             const ZelScriptCallFrame* frame);
     Variable* ElementOrFault(Variable& base, int32_t index);
 

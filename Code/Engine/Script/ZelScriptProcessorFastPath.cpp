@@ -354,9 +354,8 @@ __attribute__((always_inline)) inline int32_t CompareValues(const Variable* a, c
 
 } // namespace
 
-__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperand(uintptr_t tagged,
-                                                                                char* locals,
-                                                                                const ZelScriptCallFrame* frame)
+__attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperand(uintptr_t tagged, char* locals,
+                                                                                uintptr_t parameters)
 {
     if (__builtin_expect((tagged & ZelScriptTaggedOperand::LocalTag) != 0, 1))
     {
@@ -371,7 +370,7 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectOperan
         // against the function's parameters when the code was prepared.
         // The cell less its tag is the entry's byte offset from the
         // frame's last argument.
-        return *reinterpret_cast<Variable**>(frame->parameters + (tagged - ZelScriptTaggedOperand::ArgumentTag));
+        return *reinterpret_cast<Variable**>(parameters + (tagged - ZelScriptTaggedOperand::ArgumentTag));
     }
     return reinterpret_cast<Variable*>(tagged);
 }
@@ -392,23 +391,23 @@ Variable* ZelScriptProcessor::ElementOrFault(Variable& base, int32_t index)
 // The rule of DecodeIndexedAt on tagged cells: a base, then its index or
 // the no-index word.
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectIndexedOperand(
-    const ZelScriptCell*& pc, char* locals, const ZelScriptCallFrame* frame)
+    const ZelScriptCell*& pc, char* locals, uintptr_t parameters, const ZelScriptCallFrame* frame)
 {
     const uintptr_t baseCell = pc[0].tagged;
     const uintptr_t indexCell = pc[1].tagged;
     pc += 2;
     if (indexCell == ZelScriptTaggedOperand::NoIndex)
     {
-        return DirectOperand(baseCell, locals, frame);
+        return DirectOperand(baseCell, locals, parameters);
     }
-    return DirectElement(baseCell, indexCell, locals, frame);
+    return DirectElement(baseCell, indexCell, locals, parameters, frame);
 }
 
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalElement(
-    uintptr_t baseCell, uintptr_t indexCell, char* locals, const ZelScriptCallFrame* frame)
+    uintptr_t baseCell, uintptr_t indexCell, char* locals, uintptr_t parameters, const ZelScriptCallFrame* frame)
 {
     // A float subscript counts by its value truncated, not by its bits.
-    const int32_t index = DirectOperand(indexCell, locals, frame)->GetNumber();
+    const int32_t index = DirectOperand(indexCell, locals, parameters)->GetNumber();
     // A local array: consecutive slots from the base on, inside its run.
     char* const first = locals + (baseCell - ZelScriptTaggedOperand::LocalTag);
     const ZelScriptStackSlot* slot = reinterpret_cast<const ZelScriptStackSlot*>(first);
@@ -425,15 +424,15 @@ __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectLocalE
 }
 
 __attribute__((always_inline)) inline Variable* ZelScriptProcessor::DirectElement(
-    uintptr_t baseCell, uintptr_t indexCell, char* locals, const ZelScriptCallFrame* frame)
+    uintptr_t baseCell, uintptr_t indexCell, char* locals, uintptr_t parameters, const ZelScriptCallFrame* frame)
 {
     if ((baseCell & ZelScriptTaggedOperand::LocalTag) != 0)
     {
         // Reading a local base itself cannot halt: only its index is read.
-        return DirectLocalElement(baseCell, indexCell, locals, frame);
+        return DirectLocalElement(baseCell, indexCell, locals, parameters, frame);
     }
-    Variable* base = DirectOperand(baseCell, locals, frame);
-    const int32_t index = DirectOperand(indexCell, locals, frame)->GetNumber();
+    Variable* base = DirectOperand(baseCell, locals, parameters);
+    const int32_t index = DirectOperand(indexCell, locals, parameters)->GetNumber();
     // An array of the caller's reached through a parameter: GetArrayElement's
     // rule for a slot of ours, inside its run and below the stack top. Our
     // slots are all there is in our slot region, so a variable that lies
@@ -667,7 +666,12 @@ void ZelScriptProcessor::RunFastLoop()
         &&PushPushCall, &&AddReturn, &&SubReturn, &&MulReturn, &&AddAssignTemporary, &&SubAssignTemporary,
         &&MulAssignTemporary, &&DivAssignTemporary, &&ModAssignTemporary, &&AddAssignBranchTemporary,
         &&SubAssignBranchTemporary, &&AssignToLocalElement, &&AssignFromLocalElement, &&AssignToElement,
-        &&AssignFromElement};
+        &&AssignFromElement,
+        // the forms whose second operand is a global or a constant
+        &&AddDirectGlobal, &&SubDirectGlobal, &&MulDirectGlobal, &&AddAssignTemporaryGlobal,
+        &&SubAssignTemporaryGlobal, &&MulAssignTemporaryGlobal, &&DivAssignTemporaryGlobal, &&ModAssignTemporaryGlobal,
+        &&AddPushCallGlobal, &&SubPushCallGlobal, &&EqualTrueBranchGlobal, &&NotEqualTrueBranchGlobal,
+        &&LessTrueBranchGlobal, &&GreaterTrueBranchGlobal, &&LessEqualTrueBranchGlobal, &&GreaterEqualTrueBranchGlobal};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -675,9 +679,17 @@ void ZelScriptProcessor::RunFastLoop()
     const ZelScriptCell* fastBase = currentFunction->GetPreparedCode().GetFastCells();
     const ZelScriptCell* pc = fastBase + (codePointer - codeBase);
     char* locals = frame->locals;
+    // The frame's parameters' place (ZelScriptCallFrame::parameters), kept
+    // here as locals is: a call sets it from what it has just worked out, so
+    // the callee's first read of a parameter does not wait for the frame's
+    // copy to be written and read back.
+    uintptr_t parameters = frame->parameters;
     uint32_t word = 0;
 
-#define ZS_D(cell) DirectOperand((cell).tagged, locals, frame)
+#define ZS_D(cell) DirectOperand((cell).tagged, locals, parameters)
+// An operand that the code's preparation found to be a global or a constant
+// (the "Global" forms of ZelScriptFastOpcode): its cell is its address.
+#define ZS_G(cell) reinterpret_cast<Variable*>((cell).tagged)
 #define ZS_NEXT()                                                                                                      \
     word = pc->word;                                                                                                   \
     ++pc;                                                                                                              \
@@ -718,6 +730,7 @@ void ZelScriptProcessor::RunFastLoop()
     fastBase = currentFunction->GetPreparedCode().GetFastCells();                                                      \
     pc = fastBase + (codePointer - codeBase);                                                                          \
     locals = frame->locals;                                                                                            \
+    parameters = frame->parameters;                                                                                    \
     ZS_NEXT()
 // A branch instruction at pc (its word, then its distance in cells from the
 // end of the distance cell), taken when condition holds.
@@ -763,6 +776,7 @@ void ZelScriptProcessor::RunFastLoop()
             fastBase = code.GetFastCells();                                                                            \
             pc = fastBase;                                                                                             \
             locals = frame->locals;                                                                                    \
+            parameters = frame->parameters;                                                                            \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
         ZS_SYNC();                                                                                                     \
@@ -779,6 +793,7 @@ void ZelScriptProcessor::RunFastLoop()
         pc = caller->resumeCell;                                                                                       \
         caller->resumeEpoch = 0;                                                                                       \
         locals = frame->locals;                                                                                        \
+        parameters = frame->parameters;                                                                                \
         ZS_NEXT();                                                                                                     \
     }
 // Return at pc (just behind the Return word). Back into a caller that the
@@ -998,8 +1013,8 @@ AssignFloatDirect:
     }
 AssignIndexedDirect:
     {
-        Variable* d = DirectIndexedOperand(pc, locals, frame);
-        Variable* a = DirectIndexedOperand(pc, locals, frame);
+        Variable* d = DirectIndexedOperand(pc, locals, parameters, frame);
+        Variable* a = DirectIndexedOperand(pc, locals, parameters, frame);
         d->AssignFrom(*a);
         ZS_NEXT_CHECKED();
     }
@@ -1014,11 +1029,14 @@ AssignIndexedDirect:
         d->AssignFrom(*a);                                                                                             \
         ZS_NEXT_CHECKED();                                                                                             \
     }
-    ZS_ASSIGN_ELEMENT(AssignToLocalElement, DirectLocalElement(pc[0].tagged, pc[1].tagged, locals, frame), ZS_D(pc[2]))
+    ZS_ASSIGN_ELEMENT(AssignToLocalElement, DirectLocalElement(pc[0].tagged, pc[1].tagged, locals, parameters, frame),
+                      ZS_D(pc[2]))
     ZS_ASSIGN_ELEMENT(AssignFromLocalElement, ZS_D(pc[0]),
-                      DirectLocalElement(pc[2].tagged, pc[3].tagged, locals, frame))
-    ZS_ASSIGN_ELEMENT(AssignToElement, DirectElement(pc[0].tagged, pc[1].tagged, locals, frame), ZS_D(pc[2]))
-    ZS_ASSIGN_ELEMENT(AssignFromElement, ZS_D(pc[0]), DirectElement(pc[2].tagged, pc[3].tagged, locals, frame))
+                      DirectLocalElement(pc[2].tagged, pc[3].tagged, locals, parameters, frame))
+    ZS_ASSIGN_ELEMENT(AssignToElement, DirectElement(pc[0].tagged, pc[1].tagged, locals, parameters, frame),
+                      ZS_D(pc[2]))
+    ZS_ASSIGN_ELEMENT(AssignFromElement, ZS_D(pc[0]),
+                      DirectElement(pc[2].tagged, pc[3].tagged, locals, parameters, frame))
 #undef ZS_ASSIGN_ELEMENT
 AssignToResult:
     {
@@ -1042,19 +1060,22 @@ NegateDirect:
         d->StoreFloat(-a->GetFloat());
         ZS_NEXT();
     }
-#define ZS_ARITHMETIC_DIRECT(name, operation)                                                                          \
+#define ZS_ARITHMETIC_DIRECT(name, operation, second)                                                                  \
     name:                                                                                                              \
     {                                                                                                                  \
         Variable* d = ZS_D(pc[0]);                                                                                     \
         Variable* a = ZS_D(pc[1]);                                                                                     \
-        Variable* b = ZS_D(pc[2]);                                                                                     \
+        Variable* b = second(pc[2]);                                                                                   \
         pc += 3;                                                                                                       \
         StoreArithmetic<operation>(d, a, b);                                                                           \
         ZS_NEXT();                                                                                                     \
     }
-    ZS_ARITHMETIC_DIRECT(AddDirect, Arithmetic::Add)
-    ZS_ARITHMETIC_DIRECT(SubDirect, Arithmetic::Sub)
-    ZS_ARITHMETIC_DIRECT(MulDirect, Arithmetic::Mul)
+    ZS_ARITHMETIC_DIRECT(AddDirect, Arithmetic::Add, ZS_D)
+    ZS_ARITHMETIC_DIRECT(SubDirect, Arithmetic::Sub, ZS_D)
+    ZS_ARITHMETIC_DIRECT(MulDirect, Arithmetic::Mul, ZS_D)
+    ZS_ARITHMETIC_DIRECT(AddDirectGlobal, Arithmetic::Add, ZS_G)
+    ZS_ARITHMETIC_DIRECT(SubDirectGlobal, Arithmetic::Sub, ZS_G)
+    ZS_ARITHMETIC_DIRECT(MulDirectGlobal, Arithmetic::Mul, ZS_G)
 #undef ZS_ARITHMETIC_DIRECT
 DivDirect:
     ZS_DIVIDE(true)
@@ -1120,31 +1141,34 @@ ModAssign:
 // The temporary forms (ZelScriptFastOpcode): the value is handed over;
 // nothing can halt but the int form of a division, which runs as in the
 // run of the plain form.
-#define ZS_HAND_OVER(operation)                                                                                        \
+#define ZS_HAND_OVER(operation, second)                                                                                \
     {                                                                                                                  \
         Variable* t = ZS_D(pc[0]);                                                                                     \
         Variable* a = ZS_D(pc[1]);                                                                                     \
-        Variable* b = ZS_D(pc[2]);                                                                                     \
+        Variable* b = second(pc[2]);                                                                                   \
         Variable* target = ZS_D(pc[4]);                                                                                \
         pc += 6;                                                                                                       \
         StoreArithmeticAndAssign<operation>(t, a, b, target);                                                          \
     }
-#define ZS_ARITHMETIC_ASSIGN_TEMPORARY(name, operation)                                                                \
+#define ZS_ARITHMETIC_ASSIGN_TEMPORARY(name, operation, second)                                                        \
     name:                                                                                                              \
-    ZS_HAND_OVER(operation)                                                                                            \
+    ZS_HAND_OVER(operation, second)                                                                                    \
     ZS_NEXT();
-    ZS_ARITHMETIC_ASSIGN_TEMPORARY(AddAssignTemporary, Arithmetic::Add)
-    ZS_ARITHMETIC_ASSIGN_TEMPORARY(SubAssignTemporary, Arithmetic::Sub)
-    ZS_ARITHMETIC_ASSIGN_TEMPORARY(MulAssignTemporary, Arithmetic::Mul)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(AddAssignTemporary, Arithmetic::Add, ZS_D)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(SubAssignTemporary, Arithmetic::Sub, ZS_D)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(MulAssignTemporary, Arithmetic::Mul, ZS_D)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(AddAssignTemporaryGlobal, Arithmetic::Add, ZS_G)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(SubAssignTemporaryGlobal, Arithmetic::Sub, ZS_G)
+    ZS_ARITHMETIC_ASSIGN_TEMPORARY(MulAssignTemporaryGlobal, Arithmetic::Mul, ZS_G)
 #undef ZS_ARITHMETIC_ASSIGN_TEMPORARY
-#define ZS_DIVIDE_ASSIGN_TEMPORARY(name, divide, plain)                                                                \
+#define ZS_DIVIDE_ASSIGN_TEMPORARY(name, divide, plain, second)                                                        \
     name:                                                                                                              \
     {                                                                                                                  \
         Variable* t = ZS_D(pc[0]);                                                                                     \
         if (t->GetKind() != VariableType::Int)                                                                         \
         {                                                                                                              \
             const float x = ZS_D(pc[1])->GetFloat();                                                                   \
-            const float y = ZS_D(pc[2])->GetFloat();                                                                   \
+            const float y = second(pc[2])->GetFloat();                                                                 \
             const float value = (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y));                  \
             Variable* target = ZS_D(pc[4]);                                                                            \
             pc += 6;                                                                                                   \
@@ -1153,8 +1177,10 @@ ModAssign:
         }                                                                                                              \
         goto plain;                                                                                                    \
     }
-    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporary, true, DivAssign)
-    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporary, false, ModAssign)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporary, true, DivAssign, ZS_D)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporary, false, ModAssign, ZS_D)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporaryGlobal, true, DivAssign, ZS_G)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporaryGlobal, false, ModAssign, ZS_G)
 #undef ZS_DIVIDE_ASSIGN_TEMPORARY
 AddBranch:
     {
@@ -1184,7 +1210,7 @@ AddBranch:
 // In the temporary form (see AddAssignTemporary): nothing can halt.
 #define ZS_ARITHMETIC_ASSIGN_BRANCH_TEMPORARY(name, operation)                                                         \
     name:                                                                                                              \
-    ZS_HAND_OVER(operation)                                                                                            \
+    ZS_HAND_OVER(operation, ZS_D)                                                                                      \
     ZS_BRANCH_AT_PC(true)                                                                                              \
     ZS_NEXT();
     ZS_ARITHMETIC_ASSIGN_BRANCH_TEMPORARY(AddAssignBranchTemporary, Arithmetic::Add)
@@ -1212,12 +1238,12 @@ ReturnAssigned:
 // An operation whose destination the Push or the assignment to the result
 // after it reads (RunFits): the value is handed on without that operand's
 // cell being read again.
-#define ZS_ARITHMETIC_PUSH_CALL(name, operation)                                                                       \
+#define ZS_ARITHMETIC_PUSH_CALL(name, operation, second)                                                               \
     name:                                                                                                              \
     {                                                                                                                  \
         Variable* d = ZS_D(pc[0]);                                                                                     \
         Variable* a = ZS_D(pc[1]);                                                                                     \
-        Variable* b = ZS_D(pc[2]);                                                                                     \
+        Variable* b = second(pc[2]);                                                                                   \
         pc += 6; /* and the Push word, its operand and the Call word */                                                \
         StoreArithmetic<operation>(d, a, b);                                                                           \
         if (!arguments.PushCapped(d, MaxStackSlots))                                                                   \
@@ -1229,8 +1255,10 @@ ReturnAssigned:
         }                                                                                                              \
         ZS_CALL()                                                                                                      \
     }
-    ZS_ARITHMETIC_PUSH_CALL(AddPushCall, Arithmetic::Add)
-    ZS_ARITHMETIC_PUSH_CALL(SubPushCall, Arithmetic::Sub)
+    ZS_ARITHMETIC_PUSH_CALL(AddPushCall, Arithmetic::Add, ZS_D)
+    ZS_ARITHMETIC_PUSH_CALL(SubPushCall, Arithmetic::Sub, ZS_D)
+    ZS_ARITHMETIC_PUSH_CALL(AddPushCallGlobal, Arithmetic::Add, ZS_G)
+    ZS_ARITHMETIC_PUSH_CALL(SubPushCallGlobal, Arithmetic::Sub, ZS_G)
 #undef ZS_ARITHMETIC_PUSH_CALL
 PushPushCall:
     ZS_PUSH()
@@ -1307,12 +1335,12 @@ TrueBranchNotEqual:
         ZS_BRANCH_AT_PC(comparison != 0)
         ZS_NEXT();
     }
-#define ZS_RELATION_BRANCH(name, relation)                                                                             \
+#define ZS_RELATION_BRANCH(name, relation, second)                                                                     \
     name:                                                                                                              \
     {                                                                                                                  \
         Variable* d = ZS_D(pc[0]);                                                                                     \
         Variable* a = ZS_D(pc[1]);                                                                                     \
-        Variable* b = ZS_D(pc[2]);                                                                                     \
+        Variable* b = second(pc[2]);                                                                                   \
         pc += 3;                                                                                                       \
         const int32_t holds = Holds<ZelScriptOpcodeId::relation>(a, b) ? 1 : 0;                                        \
         /* True tests the comparison's destination (RunFits): when it took */                                          \
@@ -1330,18 +1358,25 @@ TrueBranchNotEqual:
         ZS_BRANCH_AT_PC(comparison != 0)                                                                               \
         ZS_NEXT();                                                                                                     \
     }
-    ZS_RELATION_BRANCH(EqualTrueBranch, Equal)
-    ZS_RELATION_BRANCH(NotEqualTrueBranch, NotEqual)
-    ZS_RELATION_BRANCH(LessTrueBranch, Less)
-    ZS_RELATION_BRANCH(GreaterTrueBranch, Greater)
-    ZS_RELATION_BRANCH(LessEqualTrueBranch, LessEqual)
-    ZS_RELATION_BRANCH(GreaterEqualTrueBranch, GreaterEqual)
+    ZS_RELATION_BRANCH(EqualTrueBranch, Equal, ZS_D)
+    ZS_RELATION_BRANCH(NotEqualTrueBranch, NotEqual, ZS_D)
+    ZS_RELATION_BRANCH(LessTrueBranch, Less, ZS_D)
+    ZS_RELATION_BRANCH(GreaterTrueBranch, Greater, ZS_D)
+    ZS_RELATION_BRANCH(LessEqualTrueBranch, LessEqual, ZS_D)
+    ZS_RELATION_BRANCH(GreaterEqualTrueBranch, GreaterEqual, ZS_D)
+    ZS_RELATION_BRANCH(EqualTrueBranchGlobal, Equal, ZS_G)
+    ZS_RELATION_BRANCH(NotEqualTrueBranchGlobal, NotEqual, ZS_G)
+    ZS_RELATION_BRANCH(LessTrueBranchGlobal, Less, ZS_G)
+    ZS_RELATION_BRANCH(GreaterTrueBranchGlobal, Greater, ZS_G)
+    ZS_RELATION_BRANCH(LessEqualTrueBranchGlobal, LessEqual, ZS_G)
+    ZS_RELATION_BRANCH(GreaterEqualTrueBranchGlobal, GreaterEqual, ZS_G)
 #undef ZS_RELATION_BRANCH
 
 Leave:
     ZS_SYNC();
 
 #undef ZS_D
+#undef ZS_G
 #undef ZS_NEXT
 #undef ZS_NEXT_CHECKED
 #undef ZS_SYNC
