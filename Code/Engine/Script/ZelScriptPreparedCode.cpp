@@ -266,6 +266,24 @@ bool RunFits(ZelScriptFastOpcode fused, const std::vector<ZelScriptCell>& fast, 
     }
 }
 
+// The word's instruction in the form that forms pairs its own with, when
+// there is one and fits says it may take it; the word as it was otherwise.
+template <size_t Count, typename Fits>
+void TakeForm(uint32_t& word, const std::pair<ZelScriptFastOpcode, ZelScriptFastOpcode> (&forms)[Count], Fits fits)
+{
+    for (const auto& [from, to] : forms)
+    {
+        if ((word & 0xFFFFu) == Number(from))
+        {
+            if (fits())
+            {
+                word = (word & ~0xFFFFu) | Number(to);
+            }
+            return;
+        }
+    }
+}
+
 // An operation and its assignment (the cells: word, d, a, b, ":=" word,
 // target, source; a branch may follow) in the form for a local temporary
 // d that the assignment reads.
@@ -278,20 +296,10 @@ void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
                                          {F::ModAssign, F::ModAssignTemporary},
                                          {F::AddAssignBranch, F::AddAssignBranchTemporary},
                                          {F::SubAssignBranch, F::SubAssignBranchTemporary}};
-    uint32_t& word = fast[start].word;
-    for (const auto& [run, temporary] : Forms)
-    {
-        if ((word & 0xFFFFu) != Number(run))
-        {
-            continue;
-        }
-        const ZelScriptCell* cell = fast.data() + start + 1;
-        if (cell[5].tagged == cell[0].tagged && (cell[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0)
-        {
-            word = (word & ~0xFFFFu) | Number(temporary);
-        }
-        return;
-    }
+    const ZelScriptCell* cell = fast.data() + start + 1;
+    TakeForm(fast[start].word, Forms, [cell] {
+        return cell[5].tagged == cell[0].tagged && (cell[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0;
+    });
 }
 
 // An instruction in a form that has a Global one (ZelScriptFastOpcode), in
@@ -315,19 +323,8 @@ void MakeGlobalOperandForm(std::vector<ZelScriptCell>& fast, size_t start)
                                          {F::GreaterTrueBranch, F::GreaterTrueBranchGlobal},
                                          {F::LessEqualTrueBranch, F::LessEqualTrueBranchGlobal},
                                          {F::GreaterEqualTrueBranch, F::GreaterEqualTrueBranchGlobal}};
-    uint32_t& word = fast[start].word;
-    for (const auto& [form, global] : Forms)
-    {
-        if ((word & 0xFFFFu) != Number(form))
-        {
-            continue;
-        }
-        if ((fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0)
-        {
-            word = (word & ~0xFFFFu) | Number(global);
-        }
-        return;
-    }
+    const uintptr_t second = fast[start + 3].tagged;
+    TakeForm(fast[start].word, Forms, [second] { return (second & ZelScriptTaggedOperand::TagBits) == 0; });
 }
 
 // Writes the fast loop's copy of the cells. starts holds the cell of every
