@@ -192,6 +192,8 @@ public:
     // Quiet, unnamed, neither bound nor constant: a copy into it of a source
     // such as CopyOwnNumberFrom takes changes only its kind, tags and word.
     bool IsPlainCopyTarget() const { return (flags == QuietFlag) & (GetName().Length() == 0); }
+    // ResetNumber of a plain copy target, which is in its own storage.
+    void ResetPlainNumber(VariableType numberKind) { StoreWord(numberKind, 0); }
 
     // int, uint and bool "%d" (a uint prints as signed), float "%f", string
     // its text, undefined "".

@@ -837,7 +837,7 @@ void ZelScriptProcessor::RunFastLoop()
                                  1))                                                                                   \
             {                                                                                                          \
                 Variable* target = &returnValue;                                                                       \
-                target->ResetNumber(resultKind);                                                                       \
+                target->ResetPlainNumber(resultKind);                                                                  \
                 assign;                                                                                                \
                 ZS_RETURN_INTO_CALLER()                                                                                \
             }                                                                                                          \
