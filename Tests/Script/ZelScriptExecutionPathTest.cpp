@@ -386,7 +386,7 @@ const PathCase LanguageCases[] = {
      "function Callee()\n{\nfloat local := 2.5\nPrint( local )\nWait()\nPrint( local + 1 )\n}\n"
      "function Main()\n{\ninteger x := 5\nPrint( x )\nCallFunction( \"Callee\" )\nPrint( x )\n}\n",
      "Main", 10},
-    {"an int division by zero halts where the reference halts", "",
+    {"ints divided, by zero too, give what the reference gives: the quotient is a float", "",
      "function Divide(integer a, integer b) integer\n{\ninteger q\nq := a / b\nreturn q\n}\n"
      "function Main()\n{\ninteger q := Divide( 7, 2 )\nPrint( q )\ninteger z := 0\ninteger r := 1\nr := r / z\nPrint( r )\n}\n",
      "Main", 10},
