@@ -366,9 +366,9 @@ private:
     int32_t runDepth = 0;
     int32_t nativeDepth = 0;
     bool resetPending = false;
-    // The depths from which the fast loop may enter a call itself: below
-    // MaxCallDepth - 1, none while a reset waits (-1: resetPending), so
-    // that one test of a call covers both.
+    // The fast loop enters a call itself only from a depth below this:
+    // MaxCallDepth - 1, or -1 (from none) while a reset waits
+    // (resetPending), so that one test of a call covers both.
     int32_t fastCallDepthLimit = MaxCallDepth - 1;
     bool callPending = false;
     ZelScriptFunction* pendingFunction = nullptr;

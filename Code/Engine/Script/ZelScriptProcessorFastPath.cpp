@@ -680,9 +680,8 @@ void ZelScriptProcessor::RunFastLoop()
     const ZelScriptCell* pc = fastBase + (codePointer - codeBase);
     char* locals = frame->locals;
     // The frame's parameters' place (ZelScriptCallFrame::parameters), kept
-    // here as locals is: a call sets it from what it has just worked out, so
-    // the callee's first read of a parameter does not wait for the frame's
-    // copy to be written and read back.
+    // beside locals: a parameter is then read without reading the frame
+    // first.
     uintptr_t parameters = frame->parameters;
     uint32_t word = 0;
 
