@@ -323,8 +323,10 @@ void MakeGlobalOperandForm(std::vector<ZelScriptCell>& fast, size_t start)
                                          {F::GreaterTrueBranch, F::GreaterTrueBranchGlobal},
                                          {F::LessEqualTrueBranch, F::LessEqualTrueBranchGlobal},
                                          {F::GreaterEqualTrueBranch, F::GreaterEqualTrueBranchGlobal}};
-    const uintptr_t second = fast[start + 3].tagged;
-    TakeForm(fast[start].word, Forms, [second] { return (second & ZelScriptTaggedOperand::TagBits) == 0; });
+    // Read only once the form is found: a shorter instruction may end the
+    // code before that cell.
+    TakeForm(fast[start].word, Forms,
+             [&fast, start] { return (fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0; });
 }
 
 // Writes the fast loop's copy of the cells. starts holds the cell of every
