@@ -346,6 +346,40 @@ const PathCase LanguageCases[] = {
      "function Main()\n{\nfloat r := Loop( 3 )\nOther()\nr := r + Loop( 3 )\nOther()\nr := r + Loop( 2 )\n"
      "Print( r )\n}\n",
      "Main", 10},
+    // Short calls nothing and its locals are Long's first ones, its string
+    // turned float among them; each comes first in turn.
+    {"helpers that take turns, the one that calls nothing with locals laid out as the other's first ones", "",
+     "function Long(integer k) float\n{\nfloat a\nstring s\nfloat v[3]\nfloat c\nfloat d\nfloat e\n"
+     "a := a + k\nv[2] := v[2] + a\nc := v[2] - v[0]\nd := c * 2.0\ne := d + a\ns := \"l\"\nreturn e\n}\n"
+     "function Short(integer k) float\n{\nfloat a\nstring s\nfloat v[3]\nfloat c\n"
+     "a := a + 0.5\nv[0] := v[0] + k\nfor s from 1 to 2\n{\n}\nc := v[0]\nreturn c + a\n}\n"
+     "function Turns(integer n) float\n{\nfloat total := 0.0\ninteger i\nfor i from 1 to n\n{\n"
+     "total := total + Long( i )\ntotal := total + Short( i )\ntotal := total + Short( i + 1 )\n}\n"
+     "for i from 1 to n\n{\ntotal := total + Short( i )\ntotal := total + Long( i )\n}\nreturn total\n}\n"
+     "function Main()\n{\nfloat r := Turns( 4 )\nPrint( r )\n}\n",
+     "Main", 10},
+    // Kind and Runs call nothing and come right after Base, whose first
+    // locals differ from theirs only in a kind, only in an array's size.
+    {"helpers that call nothing and differ from the other's first locals in a kind or an array set theirs up", "",
+     "function Base(integer k) float\n{\nfloat a\nfloat b\nfloat c\nfloat d\na := a + k\nb := a * 2.0\n"
+     "c := b - 1.0\nd := c + b\nreturn d\n}\n"
+     "function Kind(integer k) float\n{\nfloat a\ninteger n\nn := k / 2\nn := n + a\na := a + 0.5\nreturn n\n}\n"
+     "function Runs(integer k) float\n{\nfloat a\nfloat v[2]\nv[1] := v[0] + k\nv[0] := k\nreturn v[1]\n}\n"
+     "function Turns(integer n) float\n{\nfloat total := 0.0\ninteger i\nfor i from 1 to n\n{\n"
+     "total := total + Base( i )\ntotal := total + Runs( i )\ntotal := total + Base( i )\n"
+     "total := total + Kind( i )\n}\nreturn total\n}\n"
+     "function Main()\n{\nfloat r := Turns( 5 )\nPrint( r )\n}\n",
+     "Main", 10},
+    // Deep, called from Short, takes the slots past Short's own: Long's.
+    {"a helper with locals laid out as another's first ones that calls out leaves that one to set up again", "",
+     "function Long(integer k) float\n{\nfloat a\nfloat v[4]\nfloat c\nfloat d\nfloat e\nfloat f\n"
+     "v[3] := v[3] + k\nc := v[3] + a\nd := c * 2.0\ne := d - c\nf := e + d\nreturn f\n}\n"
+     "function Deep(integer k)\n{\nstring s := \"deep\"\nstring t := \"er\"\ninteger w[3]\nw[2] := k\ns := t\n}\n"
+     "function Short(integer k) float\n{\nfloat a\nfloat v[4]\na := a + k\nv[1] := a\nDeep( k )\nreturn a\n}\n"
+     "function Turns(integer n) float\n{\nfloat total := 0.0\ninteger i\nfor i from 1 to n\n{\n"
+     "total := total + Long( i )\ntotal := total + Short( i )\n}\nreturn total\n}\n"
+     "function Main()\n{\nfloat r := Turns( 4 )\nPrint( r )\n}\n",
+     "Main", 10},
     {"parameters are passed by reference and results take the callee's kind", "",
      "function Bump(integer x)\n{\nx := x + 1\n}\n"
      "function Name(integer n) string\n{\nstring s := \"n\"\nAppendString( s, n )\nreturn s\n}\n"

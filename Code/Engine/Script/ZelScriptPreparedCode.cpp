@@ -705,8 +705,31 @@ bool ZelScriptPreparedCode::Prepare(const ZelScriptFunction& function, String& e
         }
     }
     hasOtherKindLocals = !otherKindLocals.empty();
+    makesCalls = false;
+    for (size_t start : preparer.GetStarts())
+    {
+        makesCalls = makesCalls || (cells[start].word & 0xFFFFu) == Id(ZelScriptOpcodeId::Call);
+    }
     argumentsNeeded = parameterCount;
     ready = true;
+    return true;
+}
+
+bool ZelScriptPreparedCode::LaysOutLocalsAsFirstOf(const ZelScriptPreparedCode& other) const
+{
+    if (slotLayout.size() > other.slotLayout.size())
+    {
+        return false;
+    }
+    for (size_t i = 0; i < slotLayout.size(); ++i)
+    {
+        const ZelScriptSlotLayout& mine = slotLayout[i];
+        const ZelScriptSlotLayout& theirs = other.slotLayout[i];
+        if (mine.kind != theirs.kind || mine.arraySize != theirs.arraySize || mine.runStart != theirs.runStart)
+        {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -715,6 +738,7 @@ void ZelScriptPreparedCode::Clear()
     ready = false;
     argumentsNeeded = std::numeric_limits<int32_t>::max();
     hasOtherKindLocals = false;
+    makesCalls = false;
     cells.clear();
     fastCells.clear();
     slotLayout.clear();

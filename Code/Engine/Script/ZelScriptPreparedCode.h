@@ -251,6 +251,13 @@ public:
     // The locals whose kind is neither int nor float, by index.
     const std::vector<uint32_t>& GetOtherKindLocals() const { return otherKindLocals; }
     bool HasOtherKindLocals() const { return hasOtherKindLocals; }
+    // Whether the code has a Call at all (of a native or a compiled
+    // function): one with none pushes no frame above its own while it runs.
+    bool MakesCalls() const { return makesCalls; }
+    // Whether this code's locals are laid out as the first ones of other's
+    // (ZelScriptSlotLayout by ZelScriptSlotLayout): slots set up for
+    // other's locals are then set up for these.
+    bool LaysOutLocalsAsFirstOf(const ZelScriptPreparedCode& other) const;
     // Cells of the code, without the one after the end.
     size_t GetCodeCellCount() const { return cells.empty() ? 0 : cells.size() - 1; }
 
@@ -266,6 +273,7 @@ private:
     // Kept beside the counts, so that a call reads one byte for each.
     bool ready = false;
     bool hasOtherKindLocals = false;
+    bool makesCalls = false;
     // The texts of ":=String"; a deque keeps them in place as it grows.
     std::deque<String> texts;
 };

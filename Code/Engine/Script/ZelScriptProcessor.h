@@ -305,6 +305,8 @@ private:
     // slot epoch, as the caller has them already.
     bool ReenterSlots(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller,
                       int32_t first, uint64_t epoch);
+    bool ReenterSlotsAlike(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller,
+                           int32_t first, uint64_t epoch);
     void EnterFrame(ZelScriptFunction* function);
     // The frame part of EnterFrame: the next pooled frame, filled in, its
     // result made fresh; the locals are not pushed.

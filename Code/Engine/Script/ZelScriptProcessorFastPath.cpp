@@ -545,6 +545,43 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
         stackTop += code.GetLocalCount();
         return true;
     }
+    return ReenterSlotsAlike(function, frame, caller, first, epoch);
+}
+
+// ReenterSlots when the latest record is for another function or call: out
+// of the loop's line, so that the loop's registers are not given up for it.
+bool ZelScriptProcessor::ReenterSlotsAlike(const ZelScriptFunction* function, ZelScriptCallFrame* frame,
+                                           ZelScriptCallFrame* caller, int32_t first, uint64_t epoch)
+{
+    const ZelScriptPreparedCode& code = function->GetPreparedCode();
+    // Helpers called in turn, one of them calling nothing, with its locals
+    // laid out as the first ones of the other's (two float helpers, most
+    // often): slots set up for the other's are in place for it, and as it
+    // sets up none above its own, the record holds for the other still once
+    // it has returned. The record is left as it is, so both calls find
+    // their slots without a set-up, whichever comes first.
+    const ZelScriptSlotRecord& latest = frame->LatestSlots();
+    if (!code.MakesCalls() && latest.function != nullptr &&
+        latest.Matches(latest.function, first, epoch, caller->LatestSlots().stamp))
+    {
+        const auto count = static_cast<size_t>(code.GetLocalCount());
+        bool alike = frame->KnowsAlike(latest.function, function, epoch, count);
+        if (!alike && code.LaysOutLocalsAsFirstOf(latest.function->GetPreparedCode()))
+        {
+            frame->RememberAlike(latest.function, function, epoch, count);
+            alike = true;
+        }
+        if (alike)
+        {
+            caller->PreviousSlots().function = nullptr;
+            if (code.HasOtherKindLocals())
+            {
+                RebindOtherKinds(code, first, 0);
+            }
+            stackTop += code.GetLocalCount();
+            return true;
+        }
+    }
     // The call before the latest at this depth, when the latest took only
     // slots that it set up in this epoch: those get this function's kinds
     // and array runs back, the rest are as they were left.
@@ -564,7 +601,6 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     // (see EnterSlotsTrusted), any other kind is bound again below. When
     // that call's own record still holds, its slots are as it set them up,
     // so a pair of functions found alike once in this epoch is alike again.
-    const ZelScriptSlotRecord& latest = frame->LatestSlots();
     const bool latestHolds = latest.Matches(latest.function, first, epoch, caller->LatestSlots().stamp);
     size_t alike = 0;
     if (latestHolds && frame->KnowsAlike(latest.function, function, epoch, taken))
