@@ -604,6 +604,42 @@ const HandCase HandCases[] = {
          c.Mark(end);
          c.Return();
      }},
+    {"for loop runs stepping by a global the loop changes, by a float global, and down by a negative one",
+     {{I, 0}, {F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable&) {
+         auto up = c.NewLabel();
+         auto upEnd = c.NewLabel();
+         auto byFloat = c.NewLabel();
+         auto byFloatEnd = c.NewLabel();
+         auto down = c.NewLabel();
+         auto downEnd = c.NewLabel();
+         c.AssignInt(Local(0), 0);
+         c.AssignInt(Local(2), 20);
+         c.Mark(up);
+         c.Emit(ZelScriptOpcodeId::Add, {Global(g), Global(g), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(0), Local(2)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, upEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(g)});
+         c.Branch(ZelScriptOpcodeId::Branch, up);
+         c.Mark(upEnd);
+         c.AssignFloat(Local(1), 0.0f);
+         c.Mark(byFloat);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(1), Global(k)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, byFloatEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(1), Local(1), Global(h)});
+         c.Branch(ZelScriptOpcodeId::Branch, byFloat);
+         c.Mark(byFloatEnd);
+         c.AssignInt(Local(0), 9);
+         c.AssignInt(Local(2), 0);
+         c.AssignInt(Global(g), -2);
+         c.Mark(down);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(0), Local(2)});
+         c.Branch(ZelScriptOpcodeId::BranchLessEqual, downEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(g)});
+         c.Branch(ZelScriptOpcodeId::Branch, down);
+         c.Mark(downEnd);
+         c.Return();
+     }},
     {"a popped parameter halts an operation before the push of its call",
      {{F, 0}},
      [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {

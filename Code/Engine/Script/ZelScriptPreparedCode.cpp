@@ -327,6 +327,12 @@ void MakeGlobalOperandForm(std::vector<ZelScriptCell>& fast, size_t start)
     // code before that cell.
     TakeForm(fast[start].word, Forms,
              [&fast, start] { return (fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0; });
+    // The step of a for loop's run (the cells: word, v, bound, branch word,
+    // distance, Add word, d, a, step).
+    constexpr std::pair<F, F> StepForms[] = {{F::ForStepUp, F::ForStepUpGlobal},
+                                             {F::ForStepDown, F::ForStepDownGlobal}};
+    TakeForm(fast[start].word, StepForms,
+             [&fast, start] { return (fast[start + 8].tagged & ZelScriptTaggedOperand::TagBits) == 0; });
 }
 
 // Writes the fast loop's copy of the cells. starts holds the cell of every

@@ -208,6 +208,10 @@ enum class ZelScriptFastOpcode : uint16_t
     GreaterTrueBranchGlobal,
     LessEqualTrueBranchGlobal,
     GreaterEqualTrueBranchGlobal,
+    // ForStepUp and ForStepDown whose step (the Add's second operand) is a
+    // global or a constant, a loop's implicit step of 1 most of all.
+    ForStepUpGlobal,
+    ForStepDownGlobal,
     Count
 };
 

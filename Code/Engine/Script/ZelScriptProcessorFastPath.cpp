@@ -707,7 +707,8 @@ void ZelScriptProcessor::RunFastLoop()
         &&AddDirectGlobal, &&SubDirectGlobal, &&MulDirectGlobal, &&AddAssignTemporaryGlobal,
         &&SubAssignTemporaryGlobal, &&MulAssignTemporaryGlobal, &&DivAssignTemporaryGlobal, &&ModAssignTemporaryGlobal,
         &&AddPushCallGlobal, &&SubPushCallGlobal, &&EqualTrueBranchGlobal, &&NotEqualTrueBranchGlobal,
-        &&LessTrueBranchGlobal, &&GreaterTrueBranchGlobal, &&LessEqualTrueBranchGlobal, &&GreaterEqualTrueBranchGlobal};
+        &&LessTrueBranchGlobal, &&GreaterTrueBranchGlobal, &&LessEqualTrueBranchGlobal, &&GreaterEqualTrueBranchGlobal,
+        &&ForStepUpGlobal, &&ForStepDownGlobal};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -1312,7 +1313,7 @@ PushPushCall:
     ZS_ARITHMETIC_RETURN(SubReturn, Arithmetic::Sub)
     ZS_ARITHMETIC_RETURN(MulReturn, Arithmetic::Mul)
 #undef ZS_ARITHMETIC_RETURN
-#define ZS_FOR_STEP(name, branch)                                                                                      \
+#define ZS_FOR_STEP(name, branch, step)                                                                                \
     name:                                                                                                              \
     {                                                                                                                  \
         Variable* v = ZS_D(pc[0]);                                                                                     \
@@ -1328,7 +1329,7 @@ PushPushCall:
         pc += 2;                                                                                                       \
         Variable* d = ZS_D(pc[1]);                                                                                     \
         Variable* a = ZS_D(pc[2]);                                                                                     \
-        Variable* b = ZS_D(pc[3]);                                                                                     \
+        Variable* b = step(pc[3]);                                                                                     \
         pc += 4;                                                                                                       \
         /* A loop counts by ints most of all: that case falls through and */                                           \
         /* has a dispatch of its own, not a jump to one shared. */                                                     \
@@ -1342,8 +1343,10 @@ PushPushCall:
         ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
     }
-    ZS_FOR_STEP(ForStepUp, BranchGreaterEqual)
-    ZS_FOR_STEP(ForStepDown, BranchLessEqual)
+    ZS_FOR_STEP(ForStepUp, BranchGreaterEqual, ZS_D)
+    ZS_FOR_STEP(ForStepDown, BranchLessEqual, ZS_D)
+    ZS_FOR_STEP(ForStepUpGlobal, BranchGreaterEqual, ZS_G)
+    ZS_FOR_STEP(ForStepDownGlobal, BranchLessEqual, ZS_G)
 #undef ZS_FOR_STEP
 #define ZS_COMPARE_BRANCH(name, branch)                                                                                \
     name:                                                                                                              \
