@@ -604,7 +604,7 @@ const HandCase HandCases[] = {
          c.Mark(end);
          c.Return();
      }},
-    {"for loop runs stepping by a global the loop changes, by a float global, and down by a negative one",
+    {"for loop runs stepping by a global the loop changes, by a float, down, with an Add apart from the counter, of a global",
      {{I, 0}, {F, 0}, {I, 0}},
      [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable&) {
          auto up = c.NewLabel();
@@ -638,6 +638,39 @@ const HandCase HandCases[] = {
          c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(g)});
          c.Branch(ZelScriptOpcodeId::Branch, down);
          c.Mark(downEnd);
+         // Runs whose Add writes another local than the counter, or reads one.
+         auto apart = c.NewLabel();
+         auto apartEnd = c.NewLabel();
+         auto reads = c.NewLabel();
+         auto readsEnd = c.NewLabel();
+         c.AssignInt(Local(0), 0);
+         c.AssignFloat(Local(1), 0.0f);
+         c.AssignInt(Local(2), 20);
+         c.Mark(apart);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(0), Local(2)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, apartEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(1), Local(0), Global(k)});
+         c.Branch(ZelScriptOpcodeId::Branch, apart);
+         c.Mark(apartEnd);
+         c.AssignInt(Local(0), 0);
+         c.Mark(reads);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(1), Local(1), Global(k)});
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(0), Local(2)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, readsEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(1), Global(k)});
+         c.Branch(ZelScriptOpcodeId::Branch, reads);
+         c.Mark(readsEnd);
+         // A global counter.
+         auto global = c.NewLabel();
+         auto globalEnd = c.NewLabel();
+         c.AssignInt(Global(g), 0);
+         c.Mark(global);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Global(g), Local(2)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, globalEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Global(g), Global(g), Global(k)});
+         c.Branch(ZelScriptOpcodeId::Branch, global);
+         c.Mark(globalEnd);
          c.Return();
      }},
     {"a popped parameter halts an operation before the push of its call",

@@ -327,12 +327,15 @@ void MakeGlobalOperandForm(std::vector<ZelScriptCell>& fast, size_t start)
     // code before that cell.
     TakeForm(fast[start].word, Forms,
              [&fast, start] { return (fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0; });
-    // The step of a for loop's run (the cells: word, v, bound, branch word,
-    // distance, Add word, d, a, step).
-    constexpr std::pair<F, F> StepForms[] = {{F::ForStepUp, F::ForStepUpGlobal},
-                                             {F::ForStepDown, F::ForStepDownGlobal}};
-    TakeForm(fast[start].word, StepForms,
-             [&fast, start] { return (fast[start + 8].tagged & ZelScriptTaggedOperand::TagBits) == 0; });
+    // A for loop's run (the cells: word, v, bound, branch word, distance,
+    // Add word, d, a, step).
+    constexpr std::pair<F, F> StepForms[] = {{F::ForStepUp, F::ForStepUpLocal},
+                                             {F::ForStepDown, F::ForStepDownLocal}};
+    TakeForm(fast[start].word, StepForms, [&fast, start] {
+        const uintptr_t counter = fast[start + 1].tagged;
+        return (counter & ZelScriptTaggedOperand::LocalTag) != 0 && fast[start + 6].tagged == counter &&
+               fast[start + 7].tagged == counter && (fast[start + 8].tagged & ZelScriptTaggedOperand::TagBits) == 0;
+    });
 }
 
 // Writes the fast loop's copy of the cells. starts holds the cell of every

@@ -208,10 +208,11 @@ enum class ZelScriptFastOpcode : uint16_t
     GreaterTrueBranchGlobal,
     LessEqualTrueBranchGlobal,
     GreaterEqualTrueBranchGlobal,
-    // ForStepUp and ForStepDown whose step (the Add's second operand) is a
-    // global or a constant, a loop's implicit step of 1 most of all.
-    ForStepUpGlobal,
-    ForStepDownGlobal,
+    // ForStepUp and ForStepDown of a for loop as the compiler writes it: a
+    // local counter that the Add takes and writes (v, d and a one cell),
+    // stepped by a global or a constant (the implicit step of 1 most of all).
+    ForStepUpLocal,
+    ForStepDownLocal,
     Count
 };
 

@@ -708,7 +708,8 @@ void ZelScriptProcessor::RunFastLoop()
         &&SubAssignTemporaryGlobal, &&MulAssignTemporaryGlobal, &&DivAssignTemporaryGlobal, &&ModAssignTemporaryGlobal,
         &&AddPushCallGlobal, &&SubPushCallGlobal, &&EqualTrueBranchGlobal, &&NotEqualTrueBranchGlobal,
         &&LessTrueBranchGlobal, &&GreaterTrueBranchGlobal, &&LessEqualTrueBranchGlobal, &&GreaterEqualTrueBranchGlobal,
-        &&ForStepUpGlobal, &&ForStepDownGlobal};
+        // a for loop's own run
+        &&ForStepUpLocal, &&ForStepDownLocal};
     static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
                   "one label per fast opcode");
 
@@ -1313,10 +1314,14 @@ PushPushCall:
     ZS_ARITHMETIC_RETURN(SubReturn, Arithmetic::Sub)
     ZS_ARITHMETIC_RETURN(MulReturn, Arithmetic::Mul)
 #undef ZS_ARITHMETIC_RETURN
-#define ZS_FOR_STEP(name, branch, step)                                                                                \
+#define ZS_FOR_STEP(name, branch, local)                                                                               \
     name:                                                                                                              \
     {                                                                                                                  \
-        Variable* v = ZS_D(pc[0]);                                                                                     \
+        /* A local counter that the Add takes and writes (ForStepUpLocal): */                                          \
+        /* its cell is read once, and the step's by its address. */                                                    \
+        Variable* v = (local) ? reinterpret_cast<ZelScriptStackSlot*>(                                                 \
+                                    locals + (pc[0].tagged - ZelScriptTaggedOperand::LocalTag))                        \
+                              : ZS_D(pc[0]);                                                                           \
         Variable* bound = ZS_D(pc[1]);                                                                                 \
         pc += 2;                                                                                                       \
         comparison = CompareValues(v, bound);                                                                          \
@@ -1326,11 +1331,11 @@ PushPushCall:
             pc += 2 + pc[1].value;                                                                                     \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
-        pc += 2;                                                                                                       \
-        Variable* d = ZS_D(pc[1]);                                                                                     \
-        Variable* a = ZS_D(pc[2]);                                                                                     \
-        Variable* b = step(pc[3]);                                                                                     \
-        pc += 4;                                                                                                       \
+        /* The Add's word, then d, a and the step. */                                                                  \
+        Variable* d = (local) ? v : ZS_D(pc[3]);                                                                       \
+        Variable* a = (local) ? v : ZS_D(pc[4]);                                                                       \
+        Variable* b = (local) ? ZS_G(pc[5]) : ZS_D(pc[5]);                                                             \
+        pc += 6;                                                                                                       \
         /* A loop counts by ints most of all: that case falls through and */                                           \
         /* has a dispatch of its own, not a jump to one shared. */                                                     \
         if (__builtin_expect(d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt(), 1))                               \
@@ -1343,10 +1348,10 @@ PushPushCall:
         ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
     }
-    ZS_FOR_STEP(ForStepUp, BranchGreaterEqual, ZS_D)
-    ZS_FOR_STEP(ForStepDown, BranchLessEqual, ZS_D)
-    ZS_FOR_STEP(ForStepUpGlobal, BranchGreaterEqual, ZS_G)
-    ZS_FOR_STEP(ForStepDownGlobal, BranchLessEqual, ZS_G)
+    ZS_FOR_STEP(ForStepUp, BranchGreaterEqual, false)
+    ZS_FOR_STEP(ForStepDown, BranchLessEqual, false)
+    ZS_FOR_STEP(ForStepUpLocal, BranchGreaterEqual, true)
+    ZS_FOR_STEP(ForStepDownLocal, BranchLessEqual, true)
 #undef ZS_FOR_STEP
 #define ZS_COMPARE_BRANCH(name, branch)                                                                                \
     name:                                                                                                              \
