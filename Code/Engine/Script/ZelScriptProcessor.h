@@ -305,6 +305,7 @@ private:
     // slot epoch, as the caller has them already.
     bool ReenterSlots(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller,
                       int32_t first, uint64_t epoch);
+    void TakeSlotsAsTheyAre(const ZelScriptPreparedCode& code, ZelScriptCallFrame* caller, int32_t first);
     bool ReenterSlotsAlike(const ZelScriptFunction* function, ZelScriptCallFrame* frame, ZelScriptCallFrame* caller,
                            int32_t first, uint64_t epoch);
     void EnterFrame(ZelScriptFunction* function);

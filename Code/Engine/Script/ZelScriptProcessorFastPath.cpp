@@ -526,6 +526,22 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     return frame;
 }
 
+// The end of a call's entry whose slots are in place already: the caller's
+// previous record is forgotten (the call takes slots above the caller's),
+// the locals of other kinds are bound again and the stack top moves past
+// the callee's locals.
+__attribute__((always_inline)) inline void ZelScriptProcessor::TakeSlotsAsTheyAre(const ZelScriptPreparedCode& code,
+                                                                                ZelScriptCallFrame* caller,
+                                                                                int32_t first)
+{
+    caller->PreviousSlots().function = nullptr;
+    if (code.HasOtherKindLocals())
+    {
+        RebindOtherKinds(code, first, 0);
+    }
+    stackTop += code.GetLocalCount();
+}
+
 // EnterSlotsTrusted when the frame's latest record says the same
 // function's slots are still in place (see there): only the locals of other
 // kinds are bound again. False, with nothing done, otherwise.
@@ -537,12 +553,7 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     const ZelScriptPreparedCode& code = function->GetPreparedCode();
     if (__builtin_expect(frame->LatestSlots().Matches(function, first, epoch, caller->LatestSlots().stamp), 1))
     {
-        caller->PreviousSlots().function = nullptr;
-        if (code.HasOtherKindLocals())
-        {
-            RebindOtherKinds(code, first, 0);
-        }
-        stackTop += code.GetLocalCount();
+        TakeSlotsAsTheyAre(code, caller, first);
         return true;
     }
     return ReenterSlotsAlike(function, frame, caller, first, epoch);
@@ -573,12 +584,7 @@ bool ZelScriptProcessor::ReenterSlotsAlike(const ZelScriptFunction* function, Ze
         }
         if (alike)
         {
-            caller->PreviousSlots().function = nullptr;
-            if (code.HasOtherKindLocals())
-            {
-                RebindOtherKinds(code, first, 0);
-            }
-            stackTop += code.GetLocalCount();
+            TakeSlotsAsTheyAre(code, caller, first);
             return true;
         }
     }
