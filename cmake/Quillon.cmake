@@ -43,7 +43,9 @@ function(quillon_test name)
   # One variable only: a list here would be split into property names on its
   # way through test discovery. The Makefile sets the rest of the test
   # environment (sanitizer options, SDL and OpenAL drivers).
-  set(properties ENVIRONMENT "QUILLON_BIN=${CMAKE_BINARY_DIR}/bin")
+  # The label is the executable's name, so that a build can run some suites
+  # alone (make test runs the script suites of the release build so).
+  set(properties ENVIRONMENT "QUILLON_BIN=${CMAKE_BINARY_DIR}/bin" LABELS ${name})
   if(ARG_DISPLAY)
     list(APPEND properties RESOURCE_LOCK x11-display)
   endif()
