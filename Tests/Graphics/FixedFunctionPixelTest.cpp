@@ -10,11 +10,6 @@
 // on exact pixels. They need a display (make test runs them under Xvfb).
 #include "Graphics/Device/GLDevice.h"
 
-#include "Foundation/FileTestFolder.h"
-#include "Foundation/LogFile.h"
-#include "Foundation/PCFileManager.h"
-#include "Foundation/ResourceManager.h"
-#include "Graphics/D3DGraphicsDevice.h"
 #include "Graphics/D3DRenderStateManager.h"
 #include "Graphics/MaterialContainer.h"
 #include "Graphics/RenderGeometry.h"
@@ -26,13 +21,12 @@
 #include "Graphics/Texture.h"
 #include "Graphics/TextureContainer.h"
 #include "Graphics/VertexDeclarationContainer.h"
+#include "GLPixelFixture.h"
 #include "TestMaterial.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -47,34 +41,13 @@ namespace
 constexpr int Size = 64;
 constexpr int Tolerance = 3;
 
-using Rgb = std::array<int, 3>;
+using test::Picture;
+using test::Rgb;
 
 ::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, int tolerance = Tolerance)
 {
-    for (size_t k = 0; k < 3; ++k)
-    {
-        if (std::abs(actual[k] - expected[k]) > tolerance)
-        {
-            return ::testing::AssertionFailure() << "R,G,B " << actual[0] << "," << actual[1] << "," << actual[2]
-                                                 << " expected " << expected[0] << "," << expected[1] << ","
-                                                 << expected[2] << " within " << tolerance;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return test::Near(actual, expected, tolerance);
 }
-
-// The back buffer read back, top row first.
-struct Picture
-{
-    std::vector<uint8_t> bytes;
-    int pitch = 0;
-
-    Rgb At(int x, int y) const
-    {
-        const uint8_t* p = &bytes[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x) * 4];
-        return {p[2], p[1], p[0]};
-    }
-};
 
 // Vertex layouts, as vertex-format bits and as the floats they hold.
 struct Pretransformed
@@ -99,29 +72,22 @@ struct Coloured
 };
 constexpr uint32_t ColouredBits = 0x21;
 
-class FixedFunctionPixelTest : public ::testing::Test
+class FixedFunctionPixelTest : public test::GLPixelFixture
 {
 protected:
+    FixedFunctionPixelTest() : GLPixelFixture(Size, Size) {}
+
     void SetUp() override
     {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        GLPixelFixture::SetUp();
+        if (!Ready())
         {
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+            return;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        {
-            GTEST_SKIP() << "no display for the OpenGL device: " << SDL_GetError();
-        }
-        videoStarted = true;
-        window = SDL_CreateWindow("fixed function", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        graphics = std::make_unique<D3DGraphicsDevice>(window, false, Size, Size, false, std::make_unique<GLDevice>());
-        ASSERT_TRUE(graphics->Initialise()) << test::ReadTextFile("Run.log");
         states = static_cast<D3DRenderStateManager*>(RenderStateManager::GetInstance());
         materials = MaterialContainer::GetInstance();
         renderer = RenderManager::GetInstance();
         frame = RenderTargetManager::GetInstance();
-        backBuffer = RenderTargetContainer::GetInstance()->GetBackBuffer();
         // A camera at the origin looking along +z, 90 degrees, so that at
         // depth d the view spans -d to d in x and y.
         Matrix4 projection;
@@ -150,16 +116,7 @@ protected:
         {
             TextureContainer::GetInstance()->Release(texture);
         }
-        graphics.reset();
-        if (window != nullptr)
-        {
-            SDL_DestroyWindow(window);
-        }
-        if (videoStarted)
-        {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_Quit();
-        }
+        GLPixelFixture::TearDown();
     }
 
     StaticMaterial* MakeMaterial(uint8_t flags)
@@ -212,18 +169,7 @@ protected:
     Picture End()
     {
         frame->EndRender();
-        Picture picture;
-        auto* gl = static_cast<GLDevice*>(graphics->GetDevice());
-        DeviceSurface surface = DeviceSurface::None;
-        EXPECT_EQ(gl->GetBackBuffer(0, 0, surface), DeviceResult::Ok);
-        LockedRect locked;
-        EXPECT_EQ(gl->LockSurface(surface, locked, DeviceLock::ReadOnly), DeviceResult::Ok);
-        picture.pitch = locked.pitch;
-        const auto* bytes = static_cast<const uint8_t*>(locked.bits);
-        picture.bytes.assign(bytes, bytes + static_cast<size_t>(locked.pitch) * Size);
-        gl->UnlockSurface(surface);
-        gl->ReleaseSurface(surface);
-        return picture;
+        return ReadBackBuffer();
     }
 
     template <class Vertex>
@@ -272,18 +218,10 @@ protected:
         Draw(material, LitBits, PrimitiveType::TriangleStrip, quad, 2);
     }
 
-    test::FileTestFolder folder;
-    PCFileManager files;
-    LogFile log{"Run.log"};
-    ResourceManager resources;
-    bool videoStarted = false;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<D3DGraphicsDevice> graphics;
     D3DRenderStateManager* states = nullptr;
     MaterialContainer* materials = nullptr;
     RenderManager* renderer = nullptr;
     RenderTargetManager* frame = nullptr;
-    RenderTarget* backBuffer = nullptr;
     std::vector<MaterialResource*> made;
     std::vector<Texture*> textures;
 };

@@ -4,11 +4,6 @@
 // tolerance. They need a display (make test runs them under Xvfb).
 #include "Graphics/Device/GLDevice.h"
 
-#include "Foundation/FileTestFolder.h"
-#include "Foundation/LogFile.h"
-#include "Foundation/PCFileManager.h"
-#include "Foundation/ResourceManager.h"
-#include "Graphics/D3DGraphicsDevice.h"
 #include "Graphics/D3DTexture.h"
 #include "Graphics/RenderStateManager.h"
 #include "Graphics/RenderTarget.h"
@@ -17,17 +12,13 @@
 #include "Graphics/VertexBuffer.h"
 #include "Graphics/VertexBufferContainer.h"
 #include "Graphics/VertexDeclarationContainer.h"
+#include "GLPixelFixture.h"
 #include "ImageFileWriters.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-#include <array>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,89 +27,27 @@ namespace velmar
 namespace
 {
 
+using test::Near;
+using test::Picture;
 using test::QuadrantImage;
 using test::TestImage;
 using test::WriteBytes;
 
 constexpr int Size = 64;
 
-// B, G, R of a pixel read back, top row first.
-struct Picture
-{
-    std::vector<uint8_t> bytes;
-    int pitch = 0;
-
-    std::array<int, 3> At(int x, int y) const
-    {
-        const uint8_t* p = &bytes[static_cast<size_t>(y) * static_cast<size_t>(pitch) + static_cast<size_t>(x) * 4];
-        return {p[0], p[1], p[2]};
-    }
-};
-
-::testing::AssertionResult Near(const std::array<int, 3>& actual, const std::array<int, 3>& expected, int tolerance)
-{
-    for (int k = 0; k < 3; ++k)
-    {
-        if (std::abs(actual[static_cast<size_t>(k)] - expected[static_cast<size_t>(k)]) > tolerance)
-        {
-            return ::testing::AssertionFailure()
-                   << "B,G,R " << actual[0] << "," << actual[1] << "," << actual[2] << " expected " << expected[0]
-                   << "," << expected[1] << "," << expected[2] << " within " << tolerance;
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
-class GLPixelTest : public ::testing::Test
+class GLPixelTest : public test::GLPixelFixture
 {
 protected:
+    GLPixelTest() : GLPixelFixture(Size, Size) {}
+
     void SetUp() override
     {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        GLPixelFixture::SetUp();
+        if (!Ready())
         {
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+            return;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        {
-            GTEST_SKIP() << "no display for the OpenGL device: " << SDL_GetError();
-        }
-        videoStarted = true;
-        window = SDL_CreateWindow("pixels", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        graphics = std::make_unique<D3DGraphicsDevice>(window, false, Size, Size, false, std::make_unique<GLDevice>());
-        ASSERT_TRUE(graphics->Initialise()) << test::ReadTextFile("Run.log");
-        gl = static_cast<GLDevice*>(graphics->GetDevice());
         ASSERT_GE(gl->GetGLVersion(), 33);
-        backBuffer = RenderTargetContainer::GetInstance()->GetBackBuffer();
-    }
-
-    void TearDown() override
-    {
-        graphics.reset();
-        if (window != nullptr)
-        {
-            SDL_DestroyWindow(window);
-        }
-        if (videoStarted)
-        {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_Quit();
-        }
-    }
-
-    Picture ReadBackBuffer()
-    {
-        Picture picture;
-        DeviceSurface surface = DeviceSurface::None;
-        EXPECT_EQ(gl->GetBackBuffer(0, 0, surface), DeviceResult::Ok);
-        LockedRect locked;
-        EXPECT_EQ(gl->LockSurface(surface, locked, DeviceLock::ReadOnly), DeviceResult::Ok);
-        picture.pitch = locked.pitch;
-        const auto* bytes = static_cast<const uint8_t*>(locked.bits);
-        picture.bytes.assign(bytes, bytes + static_cast<size_t>(locked.pitch) * Size);
-        gl->UnlockSurface(surface);
-        gl->ReleaseSurface(surface);
-        return picture;
     }
 
     // One frame: the back buffer cleared to black and the texture drawn over
@@ -151,16 +80,6 @@ protected:
         VertexBufferContainer::GetInstance()->Release(quad);
         VertexDeclarationContainer::GetInstance()->Release(declaration);
     }
-
-    test::FileTestFolder folder;
-    PCFileManager files;
-    LogFile log{"Run.log"};
-    ResourceManager resources;
-    bool videoStarted = false;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<D3DGraphicsDevice> graphics;
-    GLDevice* gl = nullptr;
-    RenderTarget* backBuffer = nullptr;
 };
 
 TEST_F(GLPixelTest, TheBackBufferIsClearedToItsColour)
@@ -173,7 +92,7 @@ TEST_F(GLPixelTest, TheBackBufferIsClearedToItsColour)
     {
         for (int x : {0, 40, 63})
         {
-            EXPECT_TRUE(Near(picture.At(x, y), {0x99, 0x66, 0x33}, 0)) << x << "," << y;
+            EXPECT_TRUE(Near(picture.At(x, y), {0x33, 0x66, 0x99}, 0)) << x << "," << y;
         }
     }
 }
@@ -198,7 +117,7 @@ TEST_F(GLPixelTest, ARenderTargetTextureIsClearedToItsColourAndLeavesTheBackBuff
         for (int x : {0, 31})
         {
             const uint8_t* p = texels + y * pitch + x * 4;
-            EXPECT_TRUE(Near({p[0], p[1], p[2]}, {0x80, 0x40, 0x20}, 0)) << x << "," << y;
+            EXPECT_TRUE(Near({p[2], p[1], p[0]}, {0x20, 0x40, 0x80}, 0)) << x << "," << y;
             EXPECT_EQ(p[3], 0xFF);
         }
     }
@@ -237,21 +156,21 @@ TEST_P(TextureFormatPixelTest, TheTextureIsDrawnWithItsQuadrantsInPlace)
     {
         // Files that are not found by name are loaded by path.
         texture = textures->CreateTexture(String(c.name), String(""));
-        ASSERT_TRUE(texture->Load(String(c.file), false)) << test::ReadTextFile("Run.log");
+        ASSERT_TRUE(texture->Load(String(c.file), false)) << LogText();
     }
     else
     {
         texture = textures->GetTexture(String(c.file));
-        ASSERT_NE(texture, textures->Get(String("Default Texture"))) << test::ReadTextFile("Run.log");
+        ASSERT_NE(texture, textures->Get(String("Default Texture"))) << LogText();
     }
     DrawTexture(texture, 1.0f, 1.0f);
     const Picture picture = ReadBackBuffer();
     const int t = c.tolerance;
-    EXPECT_TRUE(Near(picture.At(16, 16), {0, 0, 255}, t)) << c.name << " top left red";
+    EXPECT_TRUE(Near(picture.At(16, 16), {255, 0, 0}, t)) << c.name << " top left red";
     EXPECT_TRUE(Near(picture.At(48, 16), {0, 255, 0}, t)) << c.name << " top right green";
-    EXPECT_TRUE(Near(picture.At(16, 48), {255, 0, 0}, t)) << c.name << " bottom left blue";
+    EXPECT_TRUE(Near(picture.At(16, 48), {0, 0, 255}, t)) << c.name << " bottom left blue";
     EXPECT_TRUE(Near(picture.At(48, 48), {255, 255, 255}, t)) << c.name << " bottom right white";
-    EXPECT_TRUE(Near(picture.At(1, 1), {0, 0, 255}, t)) << c.name << " first pixel";
+    EXPECT_TRUE(Near(picture.At(1, 1), {255, 0, 0}, t)) << c.name << " first pixel";
     EXPECT_TRUE(Near(picture.At(62, 62), {255, 255, 255}, t)) << c.name << " last pixel";
     textures->Release(texture);
 }
@@ -287,9 +206,9 @@ TEST_F(GLPixelTest, AnImageSmallerThanItsTextureIsDrawnFromTheTopLeftCorner)
     // The quad samples only the image's part of the 16 x 16 texture.
     DrawTexture(texture, 12.0f / 16.0f, 12.0f / 16.0f);
     const Picture picture = ReadBackBuffer();
-    EXPECT_TRUE(Near(picture.At(16, 16), {0, 0, 255}, 0));
+    EXPECT_TRUE(Near(picture.At(16, 16), {255, 0, 0}, 0));
     EXPECT_TRUE(Near(picture.At(48, 16), {0, 255, 0}, 0));
-    EXPECT_TRUE(Near(picture.At(16, 48), {255, 0, 0}, 0));
+    EXPECT_TRUE(Near(picture.At(16, 48), {0, 0, 255}, 0));
     EXPECT_TRUE(Near(picture.At(62, 62), {255, 255, 255}, 0));
     TextureContainer::GetInstance()->Release(texture);
 }

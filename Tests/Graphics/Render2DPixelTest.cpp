@@ -5,21 +5,14 @@
 // They need a display (make test runs them under Xvfb).
 #include "Graphics/Render2DManager.h"
 
-#include "Foundation/FileTestFolder.h"
-#include "Foundation/LogFile.h"
-#include "Foundation/PCFileManager.h"
-#include "Foundation/ResourceManager.h"
-#include "Graphics/D3DGraphicsDevice.h"
-#include "Graphics/Device/GLDevice.h"
 #include "Graphics/Font.h"
 #include "Graphics/ImageFiles/DDSReader.h"
 #include "Graphics/MaterialContainer.h"
 #include "Graphics/RenderTarget.h"
-#include "Graphics/RenderTargetContainer.h"
 #include "Graphics/TextRenderer.h"
 #include "Dxt5TestDecoder.h"
+#include "GLPixelFixture.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,41 +30,22 @@ namespace velmar
 namespace
 {
 
+using test::Picture;
+
 constexpr int Size = 128;
 
-// The back buffer read back: B, G, R, A per pixel, top row first.
-struct Picture
-{
-    std::vector<uint8_t> bytes;
-    int pitch = 0;
-
-    int Red(int x, int y) const { return bytes[static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4 + 2]; }
-    int Green(int x, int y) const
-    {
-        return bytes[static_cast<size_t>(y) * pitch + static_cast<size_t>(x) * 4 + 1];
-    }
-};
-
-class Render2DPixelTest : public ::testing::Test
+class Render2DPixelTest : public test::GLPixelFixture
 {
 protected:
+    Render2DPixelTest() : GLPixelFixture(Size, Size) {}
+
     void SetUp() override
     {
-        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr)
+        GLPixelFixture::SetUp();
+        if (!Ready())
         {
-            setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+            return;
         }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        {
-            GTEST_SKIP() << "no display for the OpenGL device: " << SDL_GetError();
-        }
-        videoStarted = true;
-        window = SDL_CreateWindow("2D pixels", 0, 0, Size, Size, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        graphics = std::make_unique<D3DGraphicsDevice>(window, false, Size, Size, false, std::make_unique<GLDevice>());
-        ASSERT_TRUE(graphics->Initialise()) << test::ReadTextFile("Run.log");
-        gl = static_cast<GLDevice*>(graphics->GetDevice());
-        backBuffer = RenderTargetContainer::GetInstance()->GetBackBuffer();
         batcher = Render2DManager::GetInstance();
         red = MaterialContainer::GetInstance()->GetMaterial(String("+2DVertexColourAlpha"));
     }
@@ -83,16 +57,7 @@ protected:
             MaterialContainer::GetInstance()->Release(red);
         }
         text.reset();
-        graphics.reset();
-        if (window != nullptr)
-        {
-            SDL_DestroyWindow(window);
-        }
-        if (videoStarted)
-        {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            SDL_Quit();
-        }
+        GLPixelFixture::TearDown();
     }
 
     // One frame on black: whatever draw() queues in the batcher, flushed.
@@ -104,18 +69,7 @@ protected:
         draw();
         batcher->Flush();
         backBuffer->EndRender();
-
-        Picture picture;
-        DeviceSurface surface = DeviceSurface::None;
-        EXPECT_EQ(gl->GetBackBuffer(0, 0, surface), DeviceResult::Ok);
-        LockedRect locked;
-        EXPECT_EQ(gl->LockSurface(surface, locked, DeviceLock::ReadOnly), DeviceResult::Ok);
-        picture.pitch = locked.pitch;
-        const auto* bytes = static_cast<const uint8_t*>(locked.bits);
-        picture.bytes.assign(bytes, bytes + static_cast<size_t>(locked.pitch) * Size);
-        gl->UnlockSurface(surface);
-        gl->ReleaseSurface(surface);
-        return picture;
+        return ReadBackBuffer();
     }
 
     // Every pixel of the picture is red exactly inside [x0, x1) x [y0, y1)
@@ -139,16 +93,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    test::FileTestFolder folder;
-    PCFileManager files;
-    LogFile log{"Run.log"};
-    ResourceManager resources;
-    bool videoStarted = false;
-    SDL_Window* window = nullptr;
-    std::unique_ptr<D3DGraphicsDevice> graphics;
     std::unique_ptr<TextRenderer> text;
-    GLDevice* gl = nullptr;
-    RenderTarget* backBuffer = nullptr;
     Render2DManager* batcher = nullptr;
     Material* red = nullptr;
 };
@@ -191,7 +136,7 @@ TEST_F(Render2DPixelTest, TextInTheDefaultFontPutsEachGlyphsCoverageInItsCell)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     text = std::make_unique<TextRenderer>();
     Font* font = text->GetFont(String("Courier New_8"));
-    ASSERT_NE(font, nullptr) << test::ReadTextFile("Run.log");
+    ASSERT_NE(font, nullptr) << LogText();
 
     std::ifstream in("Fonts/Courier New_8.dds", std::ios::binary);
     const std::vector<uint8_t> dds((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

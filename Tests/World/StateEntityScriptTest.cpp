@@ -5,6 +5,7 @@
 #include "World/StateEntity.h"
 
 #include "Script/ZelScriptAssembler.h"
+#include "Script/ZelScriptProcessorContainer.h"
 #include "Script/ZelScriptTestFixture.h"
 #include "World/EntityContainer.h"
 #include "World/FSM.h"
@@ -253,10 +254,23 @@ TEST_F(StateEntityScriptTest, A2DAnd3DEntityOfOneNameEachRunTheirOwnScript)
 
 TEST_F(StateEntityScriptTest, ShuttingTheScriptSystemDownFirstLeavesNothingBehind)
 {
+    // At shutdown the script system may go before the world, deleting the
+    // entity's processor with its container. The entity released afterwards
+    // must not give the processor back to the container that is gone (ASan
+    // reports a use of either), and neither side may leave an object in the
+    // registry: only the globals, which outlive both, remain.
     Entity* entity = entities->Create("late", "Entity");
-    entity->SetFunction("Main");
+    ASSERT_TRUE(entity->SetFunction("Main"));
+    ASSERT_NE(entity->GetScriptProcessor(), nullptr);
+    const int32_t handle = entity->GetHandle();
+
     system.reset();
+    EXPECT_EQ(ZelScriptProcessorContainer::GetInstance(), nullptr);
+    EXPECT_EQ(registry.GetObject(handle), entity);
+
     entities.reset();
+    EXPECT_EQ(registry.GetObject(handle), nullptr);
+    EXPECT_EQ(registry.GetLiveCount(), static_cast<int32_t>(globals.GetCount()));
 }
 
 } // namespace

@@ -1,0 +1,3 @@
+// The core reaching up into Graphics: wrong.
+#pragma once
+#include "Graphics/Texture.h"

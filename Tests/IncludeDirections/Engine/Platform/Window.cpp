@@ -1,0 +1,4 @@
+// Upwards through a relative path: wrong.
+#include "Window.h"
+
+#include "../Graphics/Texture.h"

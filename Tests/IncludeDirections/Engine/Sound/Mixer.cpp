@@ -1,0 +1,2 @@
+// A folder that no row of the table covers.
+#include "Foundation/Core.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "World/Interface/Panel.h"
+#include "Foundation/Engine/CodeSection.h"
