@@ -182,29 +182,31 @@ void PrintTo(const PathCase& c, std::ostream* out)
     *out << c.behaviour;
 }
 
+// The record of one case run one way, in the current (test) folder.
+std::string RecordPathCase(const PathCase& c, ZelScriptExecution execution)
+{
+    const std::string path = "ZelScripts/Test.zelscript";
+    if (c.program[0] != 0)
+    {
+        std::ifstream in(std::string(QUILLON_BENCH_DIR) + "/" + c.program + ".zelscript", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        test::WriteTextFile(path, text.str());
+    }
+    else
+    {
+        test::WriteTextFile(path, c.source);
+    }
+    Engine engine(execution);
+    return engine.Run({String(path.c_str())}, c.function, c.frames);
+}
+
 class ZelScriptExecutionPathTest : public ::testing::TestWithParam<PathCase>
 {
 protected:
     ZelScriptExecutionPathTest() { SetQuitOnEscape(false); }
 
-    std::string Record(ZelScriptExecution execution)
-    {
-        const PathCase& c = GetParam();
-        const std::string path = "ZelScripts/Test.zelscript";
-        if (c.program[0] != 0)
-        {
-            std::ifstream in(std::string(QUILLON_BENCH_DIR) + "/" + c.program + ".zelscript", std::ios::binary);
-            std::stringstream text;
-            text << in.rdbuf();
-            test::WriteTextFile(path, text.str());
-        }
-        else
-        {
-            test::WriteTextFile(path, c.source);
-        }
-        Engine engine(execution);
-        return engine.Run({String(path.c_str())}, c.function, c.frames);
-    }
+    std::string Record(ZelScriptExecution execution) { return RecordPathCase(GetParam(), execution); }
 
     test::FileTestFolder folder;
 };
@@ -482,65 +484,68 @@ void PrintTo(const HandCase& c, std::ostream* out)
     *out << c.behaviour;
 }
 
+// The record of one case run one way, in the current (test) folder.
+std::string RecordHandCase(const HandCase& c, ZelScriptExecution execution)
+{
+    ZelScriptProcessor::SetExecution(execution);
+    std::string record;
+    {
+        PCFileManager files;
+        LogFile log{"Run.log"};
+        ResourceManager registry;
+        VariableContainer globals;
+        ZelScriptSystem scripts;
+        const auto make = [&](const char* name, VariableType kind, const char* value) -> Variable& {
+            Variable* v = globals.Create(name, "Variable");
+            v->Bind(kind, nullptr);
+            v->SetText(kind, value);
+            return *v;
+        };
+        Variable& g = make("g", VariableType::Int, "3");
+        Variable& h = make("h", VariableType::Float, "2.5");
+        Variable& k = make("k", VariableType::Int, "4");
+        k.SetConstant(true);
+        Variable& s = make("s", VariableType::String, "7");
+        Variable& parameter = make("parameter", VariableType::Float, "1.5");
+        ZelScriptFunction* main = scripts.GetFunctions().Create("Main", String());
+        main->AddArguments(1, VariableType::Undefined, 0);
+        main->SetResultKind(c.result);
+        for (const auto& [kind, size] : c.locals)
+        {
+            main->AddLocal(kind, size);
+        }
+        ZelScriptAssembler code;
+        c.write(code, g, h, k, s);
+        code.Install(*main);
+        ZelScriptProcessor* processor = scripts.GetProcessors().Create("Hand", String());
+        processor->PushArgument(parameter);
+        processor->Call(main);
+        for (int frame = 0; frame < 4 && !processor->IsStopped(); ++frame)
+        {
+            processor->Update(nullptr, TimeStep);
+            record += DumpProcessor(*processor);
+        }
+        for (int32_t i = 0; i < processor->GetStackSlotCount(); ++i)
+        {
+            record += Dump(*processor->GetStackSlot(i)) + "\n";
+        }
+        for (const auto& [name, global] : globals.GetResources())
+        {
+            record += Dump(*global) + "\n";
+        }
+        record += test::ReadTextFile("Run.log");
+        scripts.GetProcessors().Release(processor);
+    }
+    ZelScriptProcessor::SetExecution(ZelScriptExecution::Fast);
+    return record;
+}
+
 class ZelScriptHandCodePathTest : public ::testing::TestWithParam<HandCase>
 {
 protected:
     ZelScriptHandCodePathTest() { SetQuitOnEscape(false); }
 
-    std::string Record(ZelScriptExecution execution)
-    {
-        ZelScriptProcessor::SetExecution(execution);
-        std::string record;
-        {
-            PCFileManager files;
-            LogFile log{"Run.log"};
-            ResourceManager registry;
-            VariableContainer globals;
-            ZelScriptSystem scripts;
-            const auto make = [&](const char* name, VariableType kind, const char* value) -> Variable& {
-                Variable* v = globals.Create(name, "Variable");
-                v->Bind(kind, nullptr);
-                v->SetText(kind, value);
-                return *v;
-            };
-            Variable& g = make("g", VariableType::Int, "3");
-            Variable& h = make("h", VariableType::Float, "2.5");
-            Variable& k = make("k", VariableType::Int, "4");
-            k.SetConstant(true);
-            Variable& s = make("s", VariableType::String, "7");
-            Variable& parameter = make("parameter", VariableType::Float, "1.5");
-            ZelScriptFunction* main = scripts.GetFunctions().Create("Main", String());
-            main->AddArguments(1, VariableType::Undefined, 0);
-            main->SetResultKind(GetParam().result);
-            for (const auto& [kind, size] : GetParam().locals)
-            {
-                main->AddLocal(kind, size);
-            }
-            ZelScriptAssembler code;
-            GetParam().write(code, g, h, k, s);
-            code.Install(*main);
-            ZelScriptProcessor* processor = scripts.GetProcessors().Create("Hand", String());
-            processor->PushArgument(parameter);
-            processor->Call(main);
-            for (int frame = 0; frame < 4 && !processor->IsStopped(); ++frame)
-            {
-                processor->Update(nullptr, TimeStep);
-                record += DumpProcessor(*processor);
-            }
-            for (int32_t i = 0; i < processor->GetStackSlotCount(); ++i)
-            {
-                record += Dump(*processor->GetStackSlot(i)) + "\n";
-            }
-            for (const auto& [name, global] : globals.GetResources())
-            {
-                record += Dump(*global) + "\n";
-            }
-            record += test::ReadTextFile("Run.log");
-            scripts.GetProcessors().Release(processor);
-        }
-        ZelScriptProcessor::SetExecution(ZelScriptExecution::Fast);
-        return record;
-    }
+    std::string Record(ZelScriptExecution execution) { return RecordHandCase(GetParam(), execution); }
 
     test::FileTestFolder folder;
 };
@@ -858,6 +863,136 @@ const HandCase HandCases[] = {
          c.Return();
      },
      F},
+    // The cases from here to the pushes reach the forms the ones above
+    // leave unrun (the coverage test at the end).
+    {"each branch alone, after a comparison of the frame's result, and a True tested by another branch",
+     {{I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable& k, const Variable&) {
+         c.AssignInt(Local(0), 0);
+         for (const ZelScriptOpcodeId branch :
+              {ZelScriptOpcodeId::BranchEqual, ZelScriptOpcodeId::BranchNotEqual, ZelScriptOpcodeId::BranchLess,
+               ZelScriptOpcodeId::BranchGreater, ZelScriptOpcodeId::BranchLessEqual,
+               ZelScriptOpcodeId::BranchGreaterEqual})
+         {
+             auto skip = c.NewLabel();
+             c.Emit(ZelScriptOpcodeId::Cmp, {test::Result(), Global(g)});
+             c.Branch(branch, skip);
+             c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(k)});
+             c.Mark(skip);
+         }
+         auto skip = c.NewLabel();
+         c.Emit(ZelScriptOpcodeId::True, {Local(0)});
+         c.Branch(ZelScriptOpcodeId::BranchEqual, skip);
+         c.AssignInt(Local(0), -1);
+         c.Mark(skip);
+         c.Return();
+     }},
+    {"code that runs off its end halts at the cell after it",
+     {{I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         c.AssignInt(Local(0), 5);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(0), Local(0), Global(g)});
+     }},
+    {"operations whose assignment reads another operand than their temporary, indexes on both sides, loops "
+     "stepping through such runs",
+     {{F, 0}, {F, 0}, {I, 0}, {F, 3}, {F, 0}, {F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable&) {
+         c.AssignFloat(Local(1), 1.25f);
+         c.AssignInt(Local(2), 3);
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(0), Global(h), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(2)});
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Local(1), Local(2)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Div, {Local(0), Global(h), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Mod, {Local(2), Global(g), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(0), Local(1)});
+         // A temporary product by a local, handed over.
+         c.Emit(ZelScriptOpcodeId::Mul, {Local(0), Local(1), Local(2)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Global(h), Local(0)});
+         // A remainder alone, and the result assigned without a return.
+         c.Emit(ZelScriptOpcodeId::Mod, {Local(0), Global(h), Global(g)});
+         c.Emit(ZelScriptOpcodeId::Assign, {test::Result(), Local(0)});
+         c.AssignInt(Local(6), 2);
+         c.AssignFloat(Local(3), 0.75f);
+         c.Emit(ZelScriptOpcodeId::AssignIndexed, {Local(3), Local(6), Local(3), Local(2)});
+         auto up = c.NewLabel();
+         auto upEnd = c.NewLabel();
+         auto down = c.NewLabel();
+         auto downEnd = c.NewLabel();
+         c.Mark(up);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(2), Global(k)});
+         c.Branch(ZelScriptOpcodeId::BranchGreaterEqual, upEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Local(2), Local(2), Local(6)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(1), Local(0)});
+         c.Branch(ZelScriptOpcodeId::Branch, up);
+         c.Mark(upEnd);
+         c.Mark(down);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Local(2), Global(g)});
+         c.Branch(ZelScriptOpcodeId::BranchLessEqual, downEnd);
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(2), Local(2), Local(6)});
+         c.Emit(ZelScriptOpcodeId::Assign, {Local(0), Local(1)});
+         c.Branch(ZelScriptOpcodeId::Branch, down);
+         c.Mark(downEnd);
+         c.Return();
+     }},
+    {"every relation tested by True against a local and a global, compare and branch in each sense, a for loop "
+     "down a global counter",
+     {{F, 0}, {I, 0}, {F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable& h, const Variable& k, const Variable&) {
+         c.AssignInt(Local(1), 2);
+         c.AssignFloat(Local(2), 0.0f);
+         for (const ZelScriptOpcodeId relation :
+              {ZelScriptOpcodeId::Equal, ZelScriptOpcodeId::NotEqual, ZelScriptOpcodeId::Less,
+               ZelScriptOpcodeId::Greater, ZelScriptOpcodeId::LessEqual, ZelScriptOpcodeId::GreaterEqual})
+         {
+             for (const test::ZelScriptOperand second : {Local(1), Global(g)})
+             {
+                 auto skip = c.NewLabel();
+                 c.Emit(relation, {Local(0), Argument(0), second});
+                 c.Emit(ZelScriptOpcodeId::True, {Local(0)});
+                 c.Branch(ZelScriptOpcodeId::BranchNotEqual, skip);
+                 c.Emit(ZelScriptOpcodeId::Add, {Local(2), Local(2), Global(h)});
+                 c.Mark(skip);
+             }
+         }
+         for (const ZelScriptOpcodeId branch : {ZelScriptOpcodeId::BranchEqual, ZelScriptOpcodeId::BranchNotEqual,
+                                                ZelScriptOpcodeId::BranchLess, ZelScriptOpcodeId::BranchGreater})
+         {
+             auto skip = c.NewLabel();
+             c.Emit(ZelScriptOpcodeId::Cmp, {Local(1), Global(g)});
+             c.Branch(branch, skip);
+             c.Emit(ZelScriptOpcodeId::Add, {Local(2), Local(2), Global(k)});
+             c.Mark(skip);
+         }
+         auto down = c.NewLabel();
+         auto downEnd = c.NewLabel();
+         c.AssignInt(Global(g), 9);
+         c.AssignInt(Local(1), -2);
+         c.AssignInt(Local(3), 0);
+         c.Mark(down);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Global(g), Local(3)});
+         c.Branch(ZelScriptOpcodeId::BranchLessEqual, downEnd);
+         c.Emit(ZelScriptOpcodeId::Add, {Global(g), Global(g), Local(1)});
+         c.Branch(ZelScriptOpcodeId::Branch, down);
+         c.Mark(downEnd);
+         c.Return();
+     }},
+    {"a difference by a local pushed as the argument of a call",
+     {{F, 0}, {I, 0}},
+     [](ZelScriptAssembler& c, const Variable& g, const Variable&, const Variable&, const Variable&) {
+         auto end = c.NewLabel();
+         c.AssignInt(Local(1), 1);
+         c.Emit(ZelScriptOpcodeId::Cmp, {Global(g), Local(1)});
+         c.Branch(ZelScriptOpcodeId::BranchLessEqual, end);
+         c.Emit(ZelScriptOpcodeId::Sub, {Global(g), Global(g), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Sub, {Local(0), Argument(0), Local(1)});
+         c.Emit(ZelScriptOpcodeId::Push, {Local(0)});
+         c.Call(*ZelScriptFunctionContainer::GetInstance()->Find("Main"));
+         c.Pop(1);
+         c.Mark(end);
+         c.Return();
+     }},
     {"pushes halt when the argument stack holds its most entries",
      {{F, 0}},
      [](ZelScriptAssembler& c, const Variable&, const Variable&, const Variable&, const Variable&) {
@@ -869,6 +1004,41 @@ const HandCase HandCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(HandCode, ZelScriptHandCodePathTest, ::testing::ValuesIn(HandCases));
+
+// ---- every fast opcode reached ------------------------------------------------------
+
+// The comparison holds for what its scripts run, so they must run every
+// number the fast loop has code of its own for. Every case of the tables
+// above runs here on the fast loop, in this one process (the counts are
+// the process's), and each of those numbers must have been dispatched.
+TEST(ZelScriptFastOpcodeCoverageTest, TheComparedScriptsRunEveryFastOpcode)
+{
+    SetQuitOnEscape(false);
+    const uint64_t* counts = ZelScriptProcessor::GetFastOpcodeCounts();
+    if (counts == nullptr)
+    {
+        GTEST_SKIP() << "this build does not count the fast loop's opcodes (QUILLON_COUNT_FAST_OPCODES)";
+    }
+    const std::vector<uint64_t> before(counts, counts + ZelScriptFastOpcodeCount);
+    const auto runAll = [](const auto& table, auto record) {
+        for (const auto& c : table)
+        {
+            test::FileTestFolder folder;
+            record(c, ZelScriptExecution::Fast);
+        }
+    };
+    runAll(BenchCases, RecordPathCase);
+    runAll(LanguageCases, RecordPathCase);
+    runAll(HandCases, RecordHandCase);
+    for (size_t i = 0; i < ZelScriptFastOpcodeCount; ++i)
+    {
+        const ZelScriptFastOpcodeInfo& info = ZelScriptFastOpcodeInfos[i];
+        if (info.kind != ZelScriptFastFormKind::Literal)
+        {
+            EXPECT_GT(counts[i], before[i]) << info.name << " is never run";
+        }
+    }
+}
 
 } // namespace
 } // namespace velmar

@@ -27,107 +27,71 @@ constexpr uint16_t Id(ZelScriptOpcodeId id)
     return static_cast<uint16_t>(id);
 }
 
-constexpr uint32_t Number(ZelScriptFastOpcode id)
-{
-    return static_cast<uint32_t>(id);
-}
-
-struct DirectForm
-{
-    ZelScriptOpcodeId opcode;
-    ZelScriptFastOpcode direct;
-};
-
-// ZELSCRIPT-DIRECT-FORMS: the instructions the fast loop has a direct form of.
-constexpr DirectForm DirectForms[] = {
-    {ZelScriptOpcodeId::Push, ZelScriptFastOpcode::PushDirect},
-    {ZelScriptOpcodeId::Assign, ZelScriptFastOpcode::AssignDirect},
-    {ZelScriptOpcodeId::AssignInt, ZelScriptFastOpcode::AssignIntDirect},
-    {ZelScriptOpcodeId::AssignFloat, ZelScriptFastOpcode::AssignFloatDirect},
-    {ZelScriptOpcodeId::AssignIndexed, ZelScriptFastOpcode::AssignIndexedDirect},
-    {ZelScriptOpcodeId::Negate, ZelScriptFastOpcode::NegateDirect},
-    {ZelScriptOpcodeId::Add, ZelScriptFastOpcode::AddDirect},
-    {ZelScriptOpcodeId::Sub, ZelScriptFastOpcode::SubDirect},
-    {ZelScriptOpcodeId::Mul, ZelScriptFastOpcode::MulDirect},
-    {ZelScriptOpcodeId::Div, ZelScriptFastOpcode::DivDirect},
-    {ZelScriptOpcodeId::Mod, ZelScriptFastOpcode::ModDirect},
-    {ZelScriptOpcodeId::Cmp, ZelScriptFastOpcode::CmpDirect},
-    {ZelScriptOpcodeId::True, ZelScriptFastOpcode::TrueDirect},
-    {ZelScriptOpcodeId::Equal, ZelScriptFastOpcode::EqualDirect},
-    {ZelScriptOpcodeId::NotEqual, ZelScriptFastOpcode::NotEqualDirect},
-    {ZelScriptOpcodeId::Less, ZelScriptFastOpcode::LessDirect},
-    {ZelScriptOpcodeId::Greater, ZelScriptFastOpcode::GreaterDirect},
-    {ZelScriptOpcodeId::LessEqual, ZelScriptFastOpcode::LessEqualDirect},
-    {ZelScriptOpcodeId::GreaterEqual, ZelScriptFastOpcode::GreaterEqualDirect},
-};
-
 constexpr uint16_t Id(ZelScriptFastOpcode id)
 {
     return static_cast<uint16_t>(id);
 }
 
-// A run, by the fast numbers its instructions have on their own: a direct
-// form, or the plain number of an instruction without operands (Pop, Call,
-// Return, the branches).
-struct Fusion
+constexpr uint32_t Number(ZelScriptFastOpcode id)
 {
-    ZelScriptFastOpcode fused;
-    uint16_t run[4]; // NoOpcode after the last
-};
-
-constexpr uint16_t D(ZelScriptFastOpcode id)
-{
-    return Id(id);
-}
-
-constexpr uint16_t P(ZelScriptOpcodeId id)
-{
-    return Id(id);
+    return static_cast<uint32_t>(id);
 }
 
 using F = ZelScriptFastOpcode;
-using O = ZelScriptOpcodeId;
+using Kind = ZelScriptFastFormKind;
 
-// ZELSCRIPT-FUSIONS: the compiler's common sequences: an operation into a
-// temporary and its assignment, the for loop's test and step, the test of
-// if and while, the back edge of while, a call with its last argument (its
-// last two, or the operation that computes the last) and its end, and a
-// return with its value (or the operation that computes it). Longer runs
-// first, so that a run is taken whole where it can be.
-constexpr Fusion Fusions[] = {
-    {F::ForStepUp, {D(F::CmpDirect), P(O::BranchGreaterEqual), D(F::AddDirect), P(O::Branch)}},
-    {F::ForStepDown, {D(F::CmpDirect), P(O::BranchLessEqual), D(F::AddDirect), P(O::Branch)}},
-    {F::AddPushCall, {D(F::AddDirect), D(F::PushDirect), P(O::Call), NoOpcode}},
-    {F::SubPushCall, {D(F::SubDirect), D(F::PushDirect), P(O::Call), NoOpcode}},
-    {F::PushPushCall, {D(F::PushDirect), D(F::PushDirect), P(O::Call), NoOpcode}},
-    {F::AddReturn, {D(F::AddDirect), D(F::AssignToResult), P(O::Return), NoOpcode}},
-    {F::SubReturn, {D(F::SubDirect), D(F::AssignToResult), P(O::Return), NoOpcode}},
-    {F::MulReturn, {D(F::MulDirect), D(F::AssignToResult), P(O::Return), NoOpcode}},
-    {F::AddAssignBranch, {D(F::AddDirect), D(F::AssignDirect), P(O::Branch), NoOpcode}},
-    {F::SubAssignBranch, {D(F::SubDirect), D(F::AssignDirect), P(O::Branch), NoOpcode}},
-    {F::EqualTrueBranch, {D(F::EqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
-    {F::NotEqualTrueBranch, {D(F::NotEqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
-    {F::LessTrueBranch, {D(F::LessDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
-    {F::GreaterTrueBranch, {D(F::GreaterDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
-    {F::LessEqualTrueBranch, {D(F::LessEqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
-    {F::GreaterEqualTrueBranch, {D(F::GreaterEqualDirect), D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode}},
-    {F::AddAssign, {D(F::AddDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
-    {F::SubAssign, {D(F::SubDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
-    {F::MulAssign, {D(F::MulDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
-    {F::DivAssign, {D(F::DivDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
-    {F::ModAssign, {D(F::ModDirect), D(F::AssignDirect), NoOpcode, NoOpcode}},
-    {F::AddBranch, {D(F::AddDirect), P(O::Branch), NoOpcode, NoOpcode}},
-    {F::PopAssignFromReturned, {P(O::Pop), D(F::AssignFromReturned), NoOpcode, NoOpcode}},
-    {F::PushCall, {D(F::PushDirect), P(O::Call), NoOpcode, NoOpcode}},
-    {F::ReturnAssigned, {D(F::AssignToResult), P(O::Return), NoOpcode, NoOpcode}},
-    {F::CmpBranchEqual, {D(F::CmpDirect), P(O::BranchEqual), NoOpcode, NoOpcode}},
-    {F::CmpBranchNotEqual, {D(F::CmpDirect), P(O::BranchNotEqual), NoOpcode, NoOpcode}},
-    {F::CmpBranchLess, {D(F::CmpDirect), P(O::BranchLess), NoOpcode, NoOpcode}},
-    {F::CmpBranchGreater, {D(F::CmpDirect), P(O::BranchGreater), NoOpcode, NoOpcode}},
-    {F::CmpBranchLessEqual, {D(F::CmpDirect), P(O::BranchLessEqual), NoOpcode, NoOpcode}},
-    {F::CmpBranchGreaterEqual, {D(F::CmpDirect), P(O::BranchGreaterEqual), NoOpcode, NoOpcode}},
-    {F::TrueBranchNotEqual, {D(F::TrueDirect), P(O::BranchNotEqual), NoOpcode, NoOpcode}},
+// The direct form of each opcode of the instruction set, from the list
+// (ZelScriptFastOpcodes.h), or NoOpcode.
+struct DirectForms
+{
+    constexpr DirectForms()
+    {
+        for (uint16_t& form : of)
+        {
+            form = NoOpcode;
+        }
+        for (size_t i = 0; i < ZelScriptFastOpcodeCount; ++i)
+        {
+            const ZelScriptFastOpcodeInfo& info = ZelScriptFastOpcodeInfos[i];
+            if (info.kind == Kind::Direct)
+            {
+                of[static_cast<size_t>(info.numbers.of[0])] = static_cast<uint16_t>(i);
+            }
+        }
+    }
+
+    uint16_t of[ZelScriptOpcodeCount] = {};
 };
+
+constexpr DirectForms DirectFormOf;
+
+// The heads of runs and the narrowed forms, each in list order (the order
+// the preparation tries them in).
+struct FormsByKind
+{
+    constexpr FormsByKind()
+    {
+        for (size_t i = 0; i < ZelScriptFastOpcodeCount; ++i)
+        {
+            const Kind kind = ZelScriptFastOpcodeInfos[i].kind;
+            if (ZelScriptFastListRules::IsRun(kind))
+            {
+                runs[runCount++] = static_cast<uint16_t>(i);
+            }
+            if (ZelScriptFastListRules::IsNarrowing(kind))
+            {
+                narrowings[narrowingCount++] = static_cast<uint16_t>(i);
+            }
+        }
+    }
+
+    uint16_t runs[ZelScriptFastOpcodeCount] = {};
+    size_t runCount = 0;
+    uint16_t narrowings[ZelScriptFastOpcodeCount] = {};
+    size_t narrowingCount = 0;
+};
+
+constexpr FormsByKind Forms;
 
 bool IsBranch(uint16_t opcode)
 {
@@ -185,18 +149,11 @@ void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
             return;
         }
         fast[start + 1].tagged = Tag(other, cells[start + 1]);
-        setNumber(toResult ? ZelScriptFastOpcode::AssignToResult : ZelScriptFastOpcode::AssignFromReturned);
+        setNumber(toResult ? F::AssignToResult : F::AssignFromReturned);
         return;
     }
-    const DirectForm* form = nullptr;
-    for (const DirectForm& candidate : DirectForms)
-    {
-        if (Id(candidate.opcode) == opcode)
-        {
-            form = &candidate;
-        }
-    }
-    if (form == nullptr)
+    const uint16_t direct = DirectFormOf.of[opcode];
+    if (direct == NoOpcode)
     {
         return;
     }
@@ -217,8 +174,8 @@ void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
         fast[position].tagged = noIndex ? ZelScriptTaggedOperand::NoIndex : Tag(mode(operand), cells[position]);
         ++position;
     }
-    setNumber(form->direct);
-    if (form->direct == ZelScriptFastOpcode::AssignIndexedDirect)
+    setNumber(static_cast<ZelScriptFastOpcode>(direct));
+    if (direct == Id(F::AssignIndexedDirect))
     {
         // The cells: the destination's base and index, the source's base
         // and index.
@@ -228,114 +185,61 @@ void MakeDirect(const std::vector<ZelScriptCell>& cells, size_t start, std::vect
         {
             const uintptr_t base = fast[start + (intoElement ? 1 : 3)].tagged;
             const bool local = (base & ZelScriptTaggedOperand::LocalTag) != 0;
-            setNumber(intoElement ? (local ? ZelScriptFastOpcode::AssignToLocalElement
-                                           : ZelScriptFastOpcode::AssignToElement)
-                                  : (local ? ZelScriptFastOpcode::AssignFromLocalElement
-                                           : ZelScriptFastOpcode::AssignFromElement));
+            setNumber(intoElement ? (local ? F::AssignToLocalElement : F::AssignToElement)
+                                  : (local ? F::AssignFromLocalElement : F::AssignFromElement));
         }
     }
 }
 
-// Whether the run at cell start may take the fused form beyond its
-// opcodes: a comparison and True make one run only when True tests the
-// comparison's own destination (the cells: word, d, a, b, True word, t);
-// an operation and the Push of a call, or the assignment to the result of
-// a return, only when those take the operation's destination (word, d, a,
-// b, the next word, x), for a return a local one (as MakeTemporaryForm).
-bool RunFits(ZelScriptFastOpcode fused, const std::vector<ZelScriptCell>& fast, size_t start)
+// Whether the run at cell start may take a head of that kind beyond its
+// opcodes: an operation and the instruction after it that reads its
+// destination (the Push of a call, True testing a comparison's result; the
+// cells: word, d, a, b, the next word, x), and for a return a local one, as
+// the assignment to the result then reads it (as Narrows' temporary).
+bool RunFits(Kind kind, const std::vector<ZelScriptCell>& fast, size_t start)
 {
-    switch (fused)
+    switch (kind)
     {
-    case F::AddPushCall:
-    case F::SubPushCall:
+    case Kind::RunReadingDestination:
         return fast[start + 5].tagged == fast[start + 1].tagged;
-    case F::AddReturn:
-    case F::SubReturn:
-    case F::MulReturn:
+    case Kind::RunReturningLocal:
         return fast[start + 5].tagged == fast[start + 1].tagged &&
                (fast[start + 1].tagged & ZelScriptTaggedOperand::LocalTag) != 0;
-    case F::EqualTrueBranch:
-    case F::NotEqualTrueBranch:
-    case F::LessTrueBranch:
-    case F::GreaterTrueBranch:
-    case F::LessEqualTrueBranch:
-    case F::GreaterEqualTrueBranch:
-        return fast[start + 5].tagged == fast[start + 1].tagged;
     default:
         return true;
     }
 }
 
-// The word's instruction in the form that forms pairs its own with, when
-// there is one and fits says it may take it; the word as it was otherwise.
-template <size_t Count, typename Fits>
-void TakeForm(uint32_t& word, const std::pair<ZelScriptFastOpcode, ZelScriptFastOpcode> (&forms)[Count], Fits fits)
+// Whether the instruction (or run) at cell start may take the narrower form
+// of that kind, read only once its number is the one narrowed: a shorter
+// instruction may end the code before the cells these look at.
+bool Narrows(Kind kind, const std::vector<ZelScriptCell>& fast, size_t start)
 {
-    for (const auto& [from, to] : forms)
+    switch (kind)
     {
-        if ((word & 0xFFFFu) == Number(from))
-        {
-            if (fits())
-            {
-                word = (word & ~0xFFFFu) | Number(to);
-            }
-            return;
-        }
-    }
-}
-
-// An operation and its assignment (the cells: word, d, a, b, ":=" word,
-// target, source; a branch may follow) in the form for a local temporary
-// d that the assignment reads.
-void MakeTemporaryForm(std::vector<ZelScriptCell>& fast, size_t start)
-{
-    constexpr std::pair<F, F> Forms[] = {{F::AddAssign, F::AddAssignTemporary},
-                                         {F::SubAssign, F::SubAssignTemporary},
-                                         {F::MulAssign, F::MulAssignTemporary},
-                                         {F::DivAssign, F::DivAssignTemporary},
-                                         {F::ModAssign, F::ModAssignTemporary},
-                                         {F::AddAssignBranch, F::AddAssignBranchTemporary},
-                                         {F::SubAssignBranch, F::SubAssignBranchTemporary}};
-    const ZelScriptCell* cell = fast.data() + start + 1;
-    TakeForm(fast[start].word, Forms, [cell] {
+    case Kind::Temporary:
+    {
+        // An operation and its assignment (the cells: word, d, a, b, ":="
+        // word, target, source; a branch may follow), for a local temporary
+        // d that the assignment reads.
+        const ZelScriptCell* cell = fast.data() + start + 1;
         return cell[5].tagged == cell[0].tagged && (cell[0].tagged & ZelScriptTaggedOperand::LocalTag) != 0;
-    });
-}
-
-// An instruction in a form that has a Global one (ZelScriptFastOpcode), in
-// that form when its second operand is a global or a constant: a tagged
-// cell with no tag bits is a Variable's address (IsTaggable).
-void MakeGlobalOperandForm(std::vector<ZelScriptCell>& fast, size_t start)
-{
-    constexpr std::pair<F, F> Forms[] = {{F::AddDirect, F::AddDirectGlobal},
-                                         {F::SubDirect, F::SubDirectGlobal},
-                                         {F::MulDirect, F::MulDirectGlobal},
-                                         {F::AddAssignTemporary, F::AddAssignTemporaryGlobal},
-                                         {F::SubAssignTemporary, F::SubAssignTemporaryGlobal},
-                                         {F::MulAssignTemporary, F::MulAssignTemporaryGlobal},
-                                         {F::DivAssignTemporary, F::DivAssignTemporaryGlobal},
-                                         {F::ModAssignTemporary, F::ModAssignTemporaryGlobal},
-                                         {F::AddPushCall, F::AddPushCallGlobal},
-                                         {F::SubPushCall, F::SubPushCallGlobal},
-                                         {F::EqualTrueBranch, F::EqualTrueBranchGlobal},
-                                         {F::NotEqualTrueBranch, F::NotEqualTrueBranchGlobal},
-                                         {F::LessTrueBranch, F::LessTrueBranchGlobal},
-                                         {F::GreaterTrueBranch, F::GreaterTrueBranchGlobal},
-                                         {F::LessEqualTrueBranch, F::LessEqualTrueBranchGlobal},
-                                         {F::GreaterEqualTrueBranch, F::GreaterEqualTrueBranchGlobal}};
-    // Read only once the form is found: a shorter instruction may end the
-    // code before that cell.
-    TakeForm(fast[start].word, Forms,
-             [&fast, start] { return (fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0; });
-    // A for loop's run (the cells: word, v, bound, branch word, distance,
-    // Add word, d, a, step).
-    constexpr std::pair<F, F> StepForms[] = {{F::ForStepUp, F::ForStepUpLocal},
-                                             {F::ForStepDown, F::ForStepDownLocal}};
-    TakeForm(fast[start].word, StepForms, [&fast, start] {
+    }
+    case Kind::GlobalOperand:
+        // A tagged cell with no tag bits is a Variable's address
+        // (IsTaggable).
+        return (fast[start + 3].tagged & ZelScriptTaggedOperand::TagBits) == 0;
+    case Kind::LocalCounter:
+    {
+        // A for loop's run (the cells: word, v, bound, branch word,
+        // distance, Add word, d, a, step).
         const uintptr_t counter = fast[start + 1].tagged;
         return (counter & ZelScriptTaggedOperand::LocalTag) != 0 && fast[start + 6].tagged == counter &&
                fast[start + 7].tagged == counter && (fast[start + 8].tagged & ZelScriptTaggedOperand::TagBits) == 0;
-    });
+    }
+    default:
+        return false;
+    }
 }
 
 // Writes the fast loop's copy of the cells. starts holds the cell of every
@@ -344,7 +248,7 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
                     std::vector<ZelScriptCell>& fast)
 {
     fast = cells;
-    fast.back().word = Number(ZelScriptFastOpcode::End);
+    fast.back().word = Number(F::End);
     for (size_t start : starts)
     {
         MakeDirect(cells, start, fast);
@@ -359,22 +263,36 @@ void BuildFastCells(const std::vector<ZelScriptCell>& cells, const std::vector<s
     const auto aloneAt = [&](size_t k) -> uint16_t { return k < alone.size() ? alone[k] : NoOpcode; };
     for (size_t k = 0; k < starts.size(); ++k)
     {
-        for (const Fusion& fusion : Fusions)
+        uint32_t& word = fast[starts[k]].word;
+        // The list holds a run before any shorter one that begins it, so a
+        // run is taken whole where it can be.
+        for (size_t r = 0; r < Forms.runCount; ++r)
         {
+            const uint16_t head = Forms.runs[r];
+            const ZelScriptFastOpcodeInfo& info = ZelScriptFastOpcodeInfos[head];
             bool matches = true;
-            for (size_t j = 0; j < 4 && fusion.run[j] != NoOpcode; ++j)
+            for (size_t j = 0; j < info.numbers.count; ++j)
             {
-                matches = matches && aloneAt(k + j) == fusion.run[j];
+                matches = matches && aloneAt(k + j) == Id(info.numbers.of[j]);
             }
-            if (matches && RunFits(fusion.fused, fast, starts[k]))
+            if (matches && RunFits(info.kind, fast, starts[k]))
             {
-                uint32_t& word = fast[starts[k]].word;
-                word = (word & ~0xFFFFu) | Number(fusion.fused);
+                word = (word & ~0xFFFFu) | static_cast<uint32_t>(head);
                 break;
             }
         }
-        MakeTemporaryForm(fast, starts[k]);
-        MakeGlobalOperandForm(fast, starts[k]);
+        // Narrowed forms follow what they narrow in the list: one pass
+        // narrows a narrowed form again (an operation's temporary form with
+        // a global second operand).
+        for (size_t n = 0; n < Forms.narrowingCount; ++n)
+        {
+            const uint16_t form = Forms.narrowings[n];
+            const ZelScriptFastOpcodeInfo& info = ZelScriptFastOpcodeInfos[form];
+            if ((word & 0xFFFFu) == Number(info.numbers.of[0]) && Narrows(info.kind, fast, starts[k]))
+            {
+                word = (word & ~0xFFFFu) | static_cast<uint32_t>(form);
+            }
+        }
     }
     // A count below 0 pops nothing: the fast copy holds the count as Pop
     // takes it.

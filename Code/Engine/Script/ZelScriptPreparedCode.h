@@ -20,7 +20,8 @@
 // instruction at a time. GetFastCells() is the same code for the fast loop,
 // with the same layout (a code offset means the same cell in both), in
 // which the instruction word of an instruction may carry a
-// ZelScriptFastOpcode instead of its own number:
+// ZelScriptFastOpcode instead of its own number (the forms and when each
+// is written are the list in ZelScriptFastOpcodes.h):
 //   - a direct form, for an instruction whose operands are all locals,
 //     globals and parameters: its operand cells hold tagged operands
 //     (ZelScriptTaggedOperand), read without looking at the modes;
@@ -29,13 +30,15 @@
 //     temporary, the for loop's test and step, the test of if and while, a
 //     call with its last one or two arguments (or the operation that
 //     computes the last) and its end, a return with its value (or the
-//     operation that computes it);
-//     the table is ZELSCRIPT-FUSIONS in the source): every
+//     operation that computes it)): every
 //     instruction of the run still does everything it does alone (each
 //     destination, the comparison register), in the same order, and each
 //     is in its direct form. The words after the head keep their own
 //     direct or plain numbers, so a branch into the middle of a run still
-//     finds an instruction that runs alone.
+//     finds an instruction that runs alone;
+//   - a narrower case of either, for operands that let it take less: an
+//     assignment that reads the operation's own temporary, a global or a
+//     constant as the second operand, a for loop's local counter.
 //
 // Preparing also works out, once, what a call of the function needs: its
 // locals' layout on the value stack (kinds and array runs), the locals of
@@ -56,6 +59,7 @@
 
 #include "Foundation/String.h"
 #include "Foundation/VariableType.h"
+#include "Script/ZelScriptFastOpcodes.h"
 #include "Script/ZelScriptStackSlot.h"
 
 #include <cstddef>
@@ -111,110 +115,6 @@ constexpr intptr_t Number(uintptr_t tagged)
     return static_cast<intptr_t>(tagged) >> 3;
 }
 } // namespace ZelScriptTaggedOperand
-
-// The fast loop's instruction numbers: 0 to 40 are the byte code's own,
-// read with their operand modes; End stands in the cell after the code;
-// then the direct forms and the heads of runs (see above).
-enum class ZelScriptFastOpcode : uint16_t
-{
-    End = 41,
-    // Direct forms of one instruction.
-    PushDirect,
-    AssignDirect,
-    AssignIntDirect,
-    AssignFloatDirect,
-    AssignIndexedDirect,
-    AssignToResult,     // ":=" R, x: operand 1 the frame's result
-    AssignFromReturned, // ":=" x, R: operand 2 the returned value
-    NegateDirect,
-    AddDirect,
-    SubDirect,
-    MulDirect,
-    DivDirect,
-    ModDirect,
-    CmpDirect,
-    TrueDirect,
-    EqualDirect,
-    NotEqualDirect,
-    LessDirect,
-    GreaterDirect,
-    LessEqualDirect,
-    GreaterEqualDirect,
-    // Heads of runs.
-    AddAssign,              // Add, :=
-    SubAssign,              // Sub, :=
-    MulAssign,              // Mul, :=
-    DivAssign,              // Div, :=
-    ModAssign,              // Mod, :=
-    AddBranch,              // Add, Branch
-    AddAssignBranch,        // Add, :=, Branch
-    SubAssignBranch,        // Sub, :=, Branch
-    PopAssignFromReturned,  // Pop, ":=" x, R
-    PushCall,               // Push, Call
-    ReturnAssigned,         // ":=" R, x, Return
-    ForStepUp,              // Cmp, BranchGreaterEqual, Add, Branch
-    ForStepDown,            // Cmp, BranchLessEqual, Add, Branch
-    CmpBranchEqual,         // Cmp, BranchEqual
-    CmpBranchNotEqual,      // Cmp, BranchNotEqual
-    CmpBranchLess,          // Cmp, BranchLess
-    CmpBranchGreater,       // Cmp, BranchGreater
-    CmpBranchLessEqual,     // Cmp, BranchLessEqual
-    CmpBranchGreaterEqual,  // Cmp, BranchGreaterEqual
-    TrueBranchNotEqual,     // True, BranchNotEqual
-    EqualTrueBranch,        // "=", True, BranchNotEqual
-    NotEqualTrueBranch,     // "!=", True, BranchNotEqual
-    LessTrueBranch,         // "<", True, BranchNotEqual
-    GreaterTrueBranch,      // ">", True, BranchNotEqual
-    LessEqualTrueBranch,    // "<=", True, BranchNotEqual
-    GreaterEqualTrueBranch, // ">=", True, BranchNotEqual
-    AddPushCall,            // Add, Push, Call
-    SubPushCall,            // Sub, Push, Call
-    PushPushCall,           // Push, Push, Call
-    AddReturn,              // Add, ":=" R, x, Return
-    SubReturn,              // Sub, ":=" R, x, Return
-    MulReturn,              // Mul, ":=" R, x, Return
-    // AddAssign to ModAssign (and the runs of Add or Sub, := and Branch)
-    // where the assignment reads the operation's own local temporary, so
-    // that the value is handed over.
-    AddAssignTemporary,
-    SubAssignTemporary,
-    MulAssignTemporary,
-    DivAssignTemporary,
-    ModAssignTemporary,
-    AddAssignBranchTemporary, // AddAssignBranch, as those
-    SubAssignBranchTemporary, // SubAssignBranch, as those
-    // "[]:=" with an index on one side only: into or out of an element of a
-    // local array, or of an array reached through a global or a parameter.
-    AssignToLocalElement,
-    AssignFromLocalElement,
-    AssignToElement,
-    AssignFromElement,
-    // Forms of some of the above whose second operand (the cell after d
-    // and a) is a global or a constant, whose address the cell holds: the
-    // same instructions, read without the tests of that operand's mode.
-    AddDirectGlobal,
-    SubDirectGlobal,
-    MulDirectGlobal,
-    AddAssignTemporaryGlobal,
-    SubAssignTemporaryGlobal,
-    MulAssignTemporaryGlobal,
-    DivAssignTemporaryGlobal,
-    ModAssignTemporaryGlobal,
-    AddPushCallGlobal,
-    SubPushCallGlobal,
-    EqualTrueBranchGlobal,
-    NotEqualTrueBranchGlobal,
-    LessTrueBranchGlobal,
-    GreaterTrueBranchGlobal,
-    LessEqualTrueBranchGlobal,
-    GreaterEqualTrueBranchGlobal,
-    // ForStepUp and ForStepDown of a for loop as the compiler writes it: a
-    // local counter that the Add takes and writes (v, d and a one cell),
-    // stepped by a global or a constant (the implicit step of 1 most of all).
-    ForStepUpLocal,
-    ForStepDownLocal,
-    Count
-};
 
 // One value-stack slot that a call of the function creates, worked out
 // once from its local kinds and sizes: the kind, and for a slot of an array

@@ -26,6 +26,7 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/VariableContainer.h"
 #include "Foundation/ZelScriptProcessorException.h"
+#include "Script/ZelScriptArithmetic.h"
 #include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptFunctionContainer.h"
 #include "Script/ZelScriptNative.h"
@@ -46,28 +47,17 @@ namespace velmar
 namespace
 {
 
-constexpr double Epsilon = 1e-6;
+using ZelScriptArithmetic::Epsilon;
+using ZelScriptArithmetic::WrapAdd;
+using ZelScriptArithmetic::WrapMul;
+using ZelScriptArithmetic::WrapSub;
+
 constexpr uint32_t MaxVariableArraySize = 0xFFFFu;
 
 bool IsNumericKind(VariableType kind)
 {
     return kind == VariableType::Int || kind == VariableType::Uint || kind == VariableType::Bool ||
            kind == VariableType::Float;
-}
-
-int32_t WrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-int32_t WrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-int32_t WrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
 bool LogIsOn()

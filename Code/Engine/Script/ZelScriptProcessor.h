@@ -85,6 +85,11 @@ public:
     // QUILLON_ZELSCRIPT_EXECUTION=reference, else with the fast loop.
     static void SetExecution(ZelScriptExecution execution);
     static ZelScriptExecution GetExecution();
+    // How often the fast loop of any processor has dispatched each
+    // ZelScriptFastOpcode since the process started, indexed by number, in
+    // a build that counts them (QUILLON_COUNT_FAST_OPCODES, the sanitized
+    // test build); null in others.
+    static const uint64_t* GetFastOpcodeCounts();
 
     // One slice. owner: the entity that owns the processor (its handle goes
     // into "this"), or null.
@@ -261,6 +266,27 @@ private:
     Variable* DirectElement(uintptr_t baseCell, uintptr_t indexCell, char* locals, uintptr_t parameters,
                             const ZelScriptCallFrame* frame);
     Variable* ElementOrFault(Variable& base, int32_t index);
+    // Parts of the fast loop's instructions, on the loop's own copies of the
+    // code position, frame and bases (see the fast path's source): each
+    // leaves the dispatch that follows to the loop.
+    void WriteBackLoopState(ZelScriptCallFrame* frame, const ZelScriptCell* pc, const ZelScriptCell* fastBase);
+    bool EnterCallInLoop(ZelScriptFunction* callee, const ZelScriptCell*& pc, ZelScriptCallFrame*& frame,
+                         const ZelScriptCell*& fastBase, char*& locals, uintptr_t& parameters);
+    template <bool Divide>
+    bool DivideDirect(const ZelScriptCell*& pc, char* locals, uintptr_t parameters, ZelScriptCallFrame* frame,
+                      const ZelScriptCell* fastBase);
+    template <bool Divide, bool GlobalSecond>
+    bool DivideAssignTemporaryFloat(const ZelScriptCell*& pc, char* locals, uintptr_t parameters);
+    // How a for loop's test and step ends: leaving the loop, or going round
+    // again after an int step or another.
+    enum class ForStepEnd
+    {
+        Left,
+        Ints,
+        Other
+    };
+    template <ZelScriptOpcodeId Branch, bool LocalCounter>
+    ForStepEnd ForStep(const ZelScriptCell*& pc, char* locals, uintptr_t parameters);
 
     // The decoding itself, on an explicit code position and frame so that
     // the instruction loop can keep them in locals.

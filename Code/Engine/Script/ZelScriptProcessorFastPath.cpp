@@ -18,12 +18,18 @@
 // its assignment, a comparison and its test), the temporary is still
 // written, and only a value stored exactly as computed is handed over.
 //
+// Each ZelScriptFastOpcode's code is under the label of its name, and the
+// label table is made from the list (ZelScriptFastOpcodes.h). The parts the
+// instructions share are forced-inline functions; a part that ends in a
+// dispatch stays a macro, as a label's address cannot leave the loop.
+//
 // The rarely used instructions are not repeated here: they run through the
 // literal handlers (InterpretLiteral), which are also the reference this
 // loop is tested against (ZelScriptExecution::Reference runs whole scripts
 // through them).
 #include "Script/ZelScriptProcessor.h"
 
+#include "Script/ZelScriptArithmetic.h"
 #include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptStackSlot.h"
 
@@ -40,22 +46,10 @@ namespace velmar
 namespace
 {
 
-constexpr double Epsilon = 1e-6;
-
-__attribute__((always_inline)) inline int32_t WrapAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-
-__attribute__((always_inline)) inline int32_t WrapSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-
-__attribute__((always_inline)) inline int32_t WrapMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
+using ZelScriptArithmetic::Epsilon;
+using ZelScriptArithmetic::WrapAdd;
+using ZelScriptArithmetic::WrapMul;
+using ZelScriptArithmetic::WrapSub;
 
 // An int or a float in its own word: what GetFloat reads without a call.
 __attribute__((always_inline)) inline bool IsOwnNumber(const Variable* v)
@@ -108,18 +102,16 @@ __attribute__((always_inline)) inline int32_t ApplyInt(int32_t x, int32_t y)
     return Operation == Arithmetic::Add ? WrapAdd(x, y) : Operation == Arithmetic::Sub ? WrapSub(x, y) : WrapMul(x, y);
 }
 
-// GetFloat of an own number. Both cases are worked out and one is kept by
-// a select: a branch on the kind would lay one case out of line, two taken
-// jumps for every operand of that kind, and the processor's front end
-// follows few taken jumps a cycle.
+// GetFloat of an own number. Both cases are worked out and one of the two
+// words is kept, so that the code has no path of its own for either kind:
+// operands of both kinds come mixed, as often one as the other.
 __attribute__((always_inline)) inline float OwnNumberAsFloat(const Variable* v)
 {
     const uint32_t word = v->GetOwnWord();
     const float converted = static_cast<float>(static_cast<int32_t>(word));
     uint32_t convertedWord = 0;
     std::memcpy(&convertedWord, &converted, sizeof(convertedWord));
-    // Told that either way is as likely, GCC makes this a conditional move
-    // rather than a branch.
+    // Neither kind is the expected one.
     const uint32_t bits = __builtin_expect_with_probability(v->IsOwnFloat(), true, 0.5) ? word : convertedWord;
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof(value));
@@ -294,8 +286,8 @@ __attribute__((always_inline)) inline bool Holds(const Variable* a, const Variab
 }
 
 // StoreIntInPlace of a comparison's 0 or 1. Its temporary is a float as
-// often as an int, so the word of each is worked out and one kept by a
-// select (see OwnNumberAsFloat).
+// often as an int, so the word of each is worked out and one kept (see
+// OwnNumberAsFloat).
 __attribute__((always_inline)) inline bool StoreTruthInPlace(Variable* d, int32_t holds)
 {
     if (__builtin_expect(d->TakesIntInPlace() | d->TakesFloatInPlace(), 1))
@@ -341,8 +333,8 @@ __attribute__((always_inline)) inline int32_t Sign(float difference)
 // are equal), so they are ordered without the subtraction.
 __attribute__((always_inline)) inline int32_t CompareValues(const Variable* a, const Variable* b)
 {
-    // A loop's counter and bound, most of all: that case falls through,
-    // and its sign is worked out without a branch.
+    // A loop's counter and bound, most of all: that case is tested first,
+    // and its sign is worked out without a test of its own.
     if (__builtin_expect(a->IsOwnInt() && b->IsOwnInt(), 1))
     {
         const float x = static_cast<float>(a->GetOwnInt());
@@ -350,6 +342,13 @@ __attribute__((always_inline)) inline int32_t CompareValues(const Variable* a, c
         return static_cast<int32_t>(x > y) - static_cast<int32_t>(x < y);
     }
     return Sign(a->GetFloat() - b->GetFloat());
+}
+
+// The float form of Div (x / y) or Mod (x - y floor(x / y)).
+template <bool Divide>
+__attribute__((always_inline)) inline float FloatQuotient(float x, float y)
+{
+    return Divide ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y));
 }
 
 } // namespace
@@ -468,8 +467,8 @@ ZelScriptCallFrame* ZelScriptProcessor::PushFrame(ZelScriptFunction* function)
 
 // PushFrame with the frame at depth (the caller's, null at -1), the depth,
 // the stack top and the argument count as the caller has them already:
-// the stores before a call could be to any of those fields as far as the
-// compiler can tell, which would make it read them again.
+// the stores before a call (to the caller's frame, through its pointer)
+// may be to any of those fields, which would have to be read again.
 __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::PushFrameAt(ZelScriptFunction* function,
                                                                                         ZelScriptCallFrame* below,
                                                                                         int32_t depth, int32_t top,
@@ -503,7 +502,7 @@ __attribute__((always_inline)) inline ZelScriptCallFrame* ZelScriptProcessor::Pu
     // result kind, a zero value.
     Variable& result = frame->result;
     const VariableType kind = function->GetResultKind();
-    // The number kinds, Int to Float, first and falling through.
+    // The number kinds, Int to Float, are tested first.
     static_assert(static_cast<int32_t>(VariableType::Int) == 0 && static_cast<int32_t>(VariableType::Float) == 3);
     if (__builtin_expect(static_cast<uint32_t>(kind) <= static_cast<uint32_t>(VariableType::Float), 1))
     {
@@ -559,10 +558,13 @@ __attribute__((always_inline)) inline bool ZelScriptProcessor::ReenterSlots(cons
     return ReenterSlotsAlike(function, frame, caller, first, epoch);
 }
 
-// ReenterSlots when the latest record is for another function or call: out
-// of the loop's line, so that the loop's registers are not given up for it.
-bool ZelScriptProcessor::ReenterSlotsAlike(const ZelScriptFunction* function, ZelScriptCallFrame* frame,
-                                           ZelScriptCallFrame* caller, int32_t first, uint64_t epoch)
+// ReenterSlots when the latest record is for another function or call: a
+// call of its own, never inlined, so that the loop's code at each call is
+// the common case alone.
+__attribute__((noinline)) bool ZelScriptProcessor::ReenterSlotsAlike(const ZelScriptFunction* function,
+                                                                     ZelScriptCallFrame* frame,
+                                                                     ZelScriptCallFrame* caller, int32_t first,
+                                                                     uint64_t epoch)
 {
     const ZelScriptPreparedCode& code = function->GetPreparedCode();
     // Helpers called in turn, one of them calling nothing, with its locals
@@ -662,6 +664,174 @@ bool ZelScriptProcessor::ReenterSlotsAlike(const ZelScriptFunction* function, Ze
     return true;
 }
 
+// The frame, its function and the position, written back as the processor
+// has them outside the loop (the loop's own calls and returns keep them in
+// its locals only): the position as the literal code's pointer and the
+// frame's offset; both copies of the cells have the same layout.
+__attribute__((always_inline)) inline void ZelScriptProcessor::WriteBackLoopState(ZelScriptCallFrame* frame,
+                                                                                  const ZelScriptCell* pc,
+                                                                                  const ZelScriptCell* fastBase)
+{
+    currentFrame = frame;
+    currentFunction = frame->function;
+    codeBase = frame->function->GetPreparedCode().GetCells();
+    codePointer = codeBase + (pc - fastBase);
+    frame->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;
+}
+
+// The loop's part of Call, for a callee whose function cell was at pc - 1:
+// a compiled function that Call would let in at once is entered without
+// leaving the loop (the same checks, the same frame, the same slots), and
+// the loop's frame, code and operand bases become the callee's. False, with
+// nothing done, for a call that Call itself must make.
+__attribute__((always_inline)) inline bool ZelScriptProcessor::EnterCallInLoop(ZelScriptFunction* callee,
+                                                                               const ZelScriptCell*& pc,
+                                                                               ZelScriptCallFrame*& frame,
+                                                                               const ZelScriptCell*& fastBase,
+                                                                               char*& locals, uintptr_t& parameters)
+{
+    const ZelScriptPreparedCode& code = callee->GetPreparedCode();
+    const int32_t depth = frameIndex;
+    const int32_t top = stackTop;
+    const auto argumentCount = static_cast<int32_t>(arguments.size());
+    // Only a compiled function's code is ever prepared; code that is not
+    // ready needs more arguments than any stack holds. The tests are
+    // combined by "&", all of them worked out, into one condition.
+    if (!__builtin_expect((code.GetArgumentsNeeded() <= argumentCount) & (depth < fastCallDepthLimit) &
+                              (top < MaxStackSlots - code.GetLocalCount()),
+                          1))
+    {
+        return false;
+    }
+    // Behind the Call word: the callee returns here.
+    ZelScriptCallFrame* caller = frame;
+    caller->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;
+    caller->resumeCell = pc;
+    const uint64_t epoch = slotEpoch;
+    caller->resumeEpoch = epoch;
+    frame = PushFrameAt(callee, caller, depth, top, argumentCount);
+    if (!ReenterSlots(callee, frame, caller, top + 1, epoch))
+    {
+        EnterSlotsTrusted(callee, frame);
+    }
+    fastBase = code.GetFastCells();
+    pc = fastBase;
+    locals = frame->locals;
+    parameters = frame->parameters;
+    return true;
+}
+
+// Div or Mod in its direct form, operands at pc, moving pc past them. An
+// int division by zero or of INT_MIN by -1 halts, with the loop's state
+// written back, and answers false.
+template <bool Divide>
+__attribute__((always_inline)) inline bool ZelScriptProcessor::DivideDirect(const ZelScriptCell*& pc, char* locals,
+                                                                            uintptr_t parameters,
+                                                                            ZelScriptCallFrame* frame,
+                                                                            const ZelScriptCell* fastBase)
+{
+    Variable* d = DirectOperand(pc[0].tagged, locals, parameters);
+    Variable* a = DirectOperand(pc[1].tagged, locals, parameters);
+    Variable* b = DirectOperand(pc[2].tagged, locals, parameters);
+    pc += 3;
+    if (d->GetKind() == VariableType::Int)
+    {
+        const int32_t x = a->GetNumber();
+        const int32_t y = b->GetNumber();
+        if (y == 0)
+        {
+            WriteBackLoopState(frame, pc, fastBase);
+            Halt(Divide ? "Integer division by zero" : "Integer modulo by zero");
+            return false;
+        }
+        if (x == std::numeric_limits<int32_t>::min() && y == -1)
+        {
+            WriteBackLoopState(frame, pc, fastBase);
+            Halt(Divide ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",
+                 static_cast<int>(x));
+            return false;
+        }
+        d->SetInt(VariableType::Int, Divide ? x / y : x % y);
+    }
+    else
+    {
+        const float x = a->GetFloat();
+        const float y = b->GetFloat();
+        d->SetFloat(VariableType::Float, FloatQuotient<Divide>(x, y));
+    }
+    return true;
+}
+
+// The float form of a Div or Mod in a temporary form (the cells: word, t,
+// a, b, ":=" word, target, source), moving pc past the run; false, with
+// nothing done, for a temporary of the int kind, whose division may halt.
+template <bool Divide, bool GlobalSecond>
+__attribute__((always_inline)) inline bool ZelScriptProcessor::DivideAssignTemporaryFloat(const ZelScriptCell*& pc,
+                                                                                          char* locals,
+                                                                                          uintptr_t parameters)
+{
+    Variable* t = DirectOperand(pc[0].tagged, locals, parameters);
+    if (t->GetKind() == VariableType::Int)
+    {
+        return false;
+    }
+    const float x = DirectOperand(pc[1].tagged, locals, parameters)->GetFloat();
+    // A second operand that the code's preparation found to be a global or
+    // a constant (the "Global" forms): its cell is its address.
+    const float y = (GlobalSecond ? reinterpret_cast<Variable*>(pc[2].tagged)
+                                  : DirectOperand(pc[2].tagged, locals, parameters))
+                        ->GetFloat();
+    const float value = FloatQuotient<Divide>(x, y);
+    Variable* target = DirectOperand(pc[4].tagged, locals, parameters);
+    pc += 6;
+    StoreFloatAndAssign(t, value, target);
+    return true;
+}
+
+// A for loop's test and step (ForStepUp and the like; the cells: word, v,
+// bound, branch word, distance, Add word, d, a, step), its word behind pc,
+// moving pc to where the loop goes on. LocalCounter: a local counter that
+// the Add takes and writes (v, d and a one cell), stepped by a global or a
+// constant: its cell is read once, and the step's by its address.
+template <ZelScriptOpcodeId Branch, bool LocalCounter>
+__attribute__((always_inline)) inline ZelScriptProcessor::ForStepEnd ZelScriptProcessor::ForStep(
+    const ZelScriptCell*& pc, char* locals, uintptr_t parameters)
+{
+    Variable* v =
+        LocalCounter ? reinterpret_cast<ZelScriptStackSlot*>(locals + (pc[0].tagged - ZelScriptTaggedOperand::LocalTag))
+                     : DirectOperand(pc[0].tagged, locals, parameters);
+    Variable* bound = DirectOperand(pc[1].tagged, locals, parameters);
+    pc += 2;
+    comparison = CompareValues(v, bound);
+    // The loop's last test is the one that leaves it.
+    if (__builtin_expect(Jumps<Branch>(comparison), 0))
+    {
+        pc += 2 + pc[1].value;
+        return ForStepEnd::Left;
+    }
+    // The Add's word, then d, a and the step.
+    Variable* d = LocalCounter ? v : DirectOperand(pc[3].tagged, locals, parameters);
+    Variable* a = LocalCounter ? v : DirectOperand(pc[4].tagged, locals, parameters);
+    Variable* b =
+        LocalCounter ? reinterpret_cast<Variable*>(pc[5].tagged) : DirectOperand(pc[5].tagged, locals, parameters);
+    pc += 6;
+    // A loop counts by ints most of all: that case is tested first. The
+    // branch back (its word, then its distance) is read after the store.
+    if (__builtin_expect(d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt(), 1))
+    {
+        d->PutOwnInt(WrapAdd(a->GetOwnInt(), b->GetOwnInt()));
+        const int32_t distance = pc[1].value;
+        pc += 2;
+        pc += distance;
+        return ForStepEnd::Ints;
+    }
+    StoreArithmetic<Arithmetic::Add>(d, a, b);
+    const int32_t distance = pc[1].value;
+    pc += 2;
+    pc += distance;
+    return ForStepEnd::Other;
+}
+
 void ZelScriptProcessor::RunFast()
 {
     // Whatever touched the slots before this slice is behind a new epoch.
@@ -678,46 +848,50 @@ void ZelScriptProcessor::RunFast()
     }
 }
 
-// Labels as values make each instruction end in its own indirect jump,
-// which the branch predictor learns per instruction; the extension is GCC's
+// The test build counts each number's dispatches, for the test that finds
+// a fast opcode the path comparison leaves unrun; elsewhere the dispatch is
+// the same without.
+#if defined(QUILLON_COUNT_FAST_OPCODES)
+namespace
+{
+uint64_t fastOpcodeCounts[ZelScriptFastOpcodeCount] = {};
+} // namespace
+
+const uint64_t* ZelScriptProcessor::GetFastOpcodeCounts()
+{
+    return fastOpcodeCounts;
+}
+#define ZS_COUNT(word) ++fastOpcodeCounts[(word) & 0xFFFFu]
+#else
+const uint64_t* ZelScriptProcessor::GetFastOpcodeCounts()
+{
+    return nullptr;
+}
+#define ZS_COUNT(word) static_cast<void>(0)
+#endif
+
+// Labels as values let each instruction end in a dispatch of its own, an
+// indirect jump through the label table (the file's compiler flags keep
+// those apart, Code/Engine/Script/CMakeLists.txt); the extension is GCC's
 // and Clang's, hence the local pragma.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 
 void ZelScriptProcessor::RunFastLoop()
 {
-    // ZELSCRIPT-FAST-LABELS: one label per ZelScriptFastOpcode, in number order.
-    static void* const labels[] = {
-        // the byte code's own opcodes, 0 to 40
-        &&Literal, &&Pop, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Call, &&Return,
-        &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal,
-        &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal, &&Literal,
-        &&Literal, &&Literal, &&Literal, &&Literal, &&Branch, &&BranchEqual, &&BranchNotEqual, &&BranchLess,
-        &&BranchGreater, &&BranchLessEqual, &&BranchGreaterEqual,
-        // End and the direct forms
-        &&End, &&PushDirect, &&AssignDirect, &&AssignIntDirect, &&AssignFloatDirect, &&AssignIndexedDirect,
-        &&AssignToResult, &&AssignFromReturned, &&NegateDirect, &&AddDirect, &&SubDirect, &&MulDirect, &&DivDirect,
-        &&ModDirect, &&CmpDirect, &&TrueDirect, &&EqualDirect, &&NotEqualDirect, &&LessDirect, &&GreaterDirect,
-        &&LessEqualDirect, &&GreaterEqualDirect,
-        // heads of runs
-        &&AddAssign, &&SubAssign, &&MulAssign, &&DivAssign, &&ModAssign, &&AddBranch, &&AddAssignBranch,
-        &&SubAssignBranch, &&PopAssignFromReturned, &&PushCall, &&ReturnAssigned, &&ForStepUp, &&ForStepDown,
-        &&CmpBranchEqual, &&CmpBranchNotEqual, &&CmpBranchLess, &&CmpBranchGreater, &&CmpBranchLessEqual,
-        &&CmpBranchGreaterEqual, &&TrueBranchNotEqual, &&EqualTrueBranch, &&NotEqualTrueBranch, &&LessTrueBranch,
-        &&GreaterTrueBranch, &&LessEqualTrueBranch, &&GreaterEqualTrueBranch, &&AddPushCall, &&SubPushCall,
-        &&PushPushCall, &&AddReturn, &&SubReturn, &&MulReturn, &&AddAssignTemporary, &&SubAssignTemporary,
-        &&MulAssignTemporary, &&DivAssignTemporary, &&ModAssignTemporary, &&AddAssignBranchTemporary,
-        &&SubAssignBranchTemporary, &&AssignToLocalElement, &&AssignFromLocalElement, &&AssignToElement,
-        &&AssignFromElement,
-        // the forms whose second operand is a global or a constant
-        &&AddDirectGlobal, &&SubDirectGlobal, &&MulDirectGlobal, &&AddAssignTemporaryGlobal,
-        &&SubAssignTemporaryGlobal, &&MulAssignTemporaryGlobal, &&DivAssignTemporaryGlobal, &&ModAssignTemporaryGlobal,
-        &&AddPushCallGlobal, &&SubPushCallGlobal, &&EqualTrueBranchGlobal, &&NotEqualTrueBranchGlobal,
-        &&LessTrueBranchGlobal, &&GreaterTrueBranchGlobal, &&LessEqualTrueBranchGlobal, &&GreaterEqualTrueBranchGlobal,
-        // a for loop's own run
-        &&ForStepUpLocal, &&ForStepDownLocal};
-    static_assert(sizeof(labels) / sizeof(labels[0]) == static_cast<size_t>(ZelScriptFastOpcode::Count),
-                  "one label per fast opcode");
+    // One label per ZelScriptFastOpcode, in number order, from the list
+    // (ZelScriptFastOpcodes.h): the byte code's own numbers go to the
+    // literal handler or to their own code, each form to its own.
+#define ZS_LABEL_Literal(opcode) &&Literal
+#define ZS_LABEL_Plain(opcode) &&opcode
+#define ZS_BYTE_CODE_LABEL(opcode, kind) ZS_LABEL_##kind(opcode),
+#define ZS_FORM_LABEL(name, ...) &&name,
+    static void* const labels[] = {ZELSCRIPT_FAST_BYTE_CODE(ZS_BYTE_CODE_LABEL) ZELSCRIPT_FAST_FORMS(ZS_FORM_LABEL)};
+#undef ZS_LABEL_Literal
+#undef ZS_LABEL_Plain
+#undef ZS_BYTE_CODE_LABEL
+#undef ZS_FORM_LABEL
+    static_assert(sizeof(labels) / sizeof(labels[0]) == ZelScriptFastOpcodeCount, "one label per fast opcode");
 
     ZelScriptCallFrame* frame = currentFrame;
     const ZelScriptCell* fastBase = currentFunction->GetPreparedCode().GetFastCells();
@@ -733,9 +907,12 @@ void ZelScriptProcessor::RunFastLoop()
 // An operand that the code's preparation found to be a global or a constant
 // (the "Global" forms of ZelScriptFastOpcode): its cell is its address.
 #define ZS_G(cell) reinterpret_cast<Variable*>((cell).tagged)
+// The dispatch of the next instruction; every instruction's code ends in
+// one of its own. It stays a macro: a label's address is the loop's alone.
 #define ZS_NEXT()                                                                                                      \
     word = pc->word;                                                                                                   \
     ++pc;                                                                                                              \
+    ZS_COUNT(word);                                                                                                    \
     goto* labels[word & 0xFFFFu]
 // After an instruction with an element operand: an index outside its
 // array is the one way an instruction in a direct form halts without
@@ -747,16 +924,8 @@ void ZelScriptProcessor::RunFastLoop()
         goto Leave;                                                                                                    \
     }                                                                                                                  \
     ZS_NEXT()
-// The frame, its function and the position, written back as the
-// processor has them outside the loop (the loop's own calls and returns
-// keep them in its locals only): the position as the literal code's pointer
-// and the frame's offset; both copies of the cells have the same layout.
-#define ZS_SYNC()                                                                                                      \
-    currentFrame = frame;                                                                                              \
-    currentFunction = frame->function;                                                                                 \
-    codeBase = frame->function->GetPreparedCode().GetCells();                                                          \
-    codePointer = codeBase + (pc - fastBase);                                                                          \
-    frame->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize
+// The loop's state written back (WriteBackLoopState).
+#define ZS_SYNC() WriteBackLoopState(frame, pc, fastBase)
 // After anything that can change frames: leave (the state is consistent),
 // or pick up the frame that is current now.
 #define ZS_RESUME()                                                                                                    \
@@ -786,40 +955,15 @@ void ZelScriptProcessor::RunFastLoop()
             pc += distance;                                                                                            \
         }                                                                                                              \
     }
-// Call with the Call instruction's function cell at pc. A compiled function
-// that Call would let in at once is entered here, without leaving the loop:
-// the same checks, the same frame, the same slots.
+// Call with the Call instruction's function cell at pc: entered in the loop
+// where it can be (EnterCallInLoop), else through Call. A macro for the
+// dispatches at its ends (ZS_NEXT, ZS_RESUME).
 #define ZS_CALL()                                                                                                      \
     {                                                                                                                  \
         ZelScriptFunction* callee = pc->function;                                                                      \
         ++pc;                                                                                                          \
-        const ZelScriptPreparedCode& code = callee->GetPreparedCode();                                                 \
-        const int32_t depth = frameIndex;                                                                              \
-        const int32_t top = stackTop;                                                                                  \
-        const auto argumentCount = static_cast<int32_t>(arguments.size());                                             \
-        /* Only a compiled function's code is ever prepared; code that */                                              \
-        /* is not ready needs more arguments than any stack holds. */                                                  \
-        /* One branch for all the tests ("&"): each its own would be one */                                            \
-        /* more place for the layout to put the common case out of line. */                                            \
-        if (__builtin_expect((code.GetArgumentsNeeded() <= argumentCount) & (depth < fastCallDepthLimit) &             \
-                                 (top < MaxStackSlots - code.GetLocalCount()),                                         \
-                             1))                                                                                       \
+        if (EnterCallInLoop(callee, pc, frame, fastBase, locals, parameters))                                          \
         {                                                                                                              \
-            /* Behind the Call word: the callee returns here. */                                                       \
-            ZelScriptCallFrame* caller = frame;                                                                        \
-            caller->codeOffset = static_cast<int32_t>(pc - fastBase) * ZelScriptOperandSize;                           \
-            caller->resumeCell = pc;                                                                                   \
-            const uint64_t epoch = slotEpoch;                                                                          \
-            caller->resumeEpoch = epoch;                                                                               \
-            frame = PushFrameAt(callee, caller, depth, top, argumentCount);                                            \
-            if (!ReenterSlots(callee, frame, caller, top + 1, epoch))                                                  \
-            {                                                                                                          \
-                EnterSlotsTrusted(callee, frame);                                                                      \
-            }                                                                                                          \
-            fastBase = code.GetFastCells();                                                                            \
-            pc = fastBase;                                                                                             \
-            locals = frame->locals;                                                                                    \
-            parameters = frame->parameters;                                                                            \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
         ZS_SYNC();                                                                                                     \
@@ -926,45 +1070,14 @@ void ZelScriptProcessor::RunFastLoop()
             goto Leave;                                                                                                \
         }                                                                                                              \
     }
-// Div or Mod in its direct form, operands at pc; an int division by zero or
-// of INT_MIN by -1 halts and leaves.
-#define ZS_DIVIDE(divide)                                                                                              \
-    {                                                                                                                  \
-        Variable* d = ZS_D(pc[0]);                                                                                     \
-        Variable* a = ZS_D(pc[1]);                                                                                     \
-        Variable* b = ZS_D(pc[2]);                                                                                     \
-        pc += 3;                                                                                                       \
-        if (d->GetKind() == VariableType::Int)                                                                         \
-        {                                                                                                              \
-            const int32_t x = a->GetNumber();                                                                          \
-            const int32_t y = b->GetNumber();                                                                          \
-            if (y == 0)                                                                                                \
-            {                                                                                                          \
-                ZS_SYNC();                                                                                             \
-                Halt((divide) ? "Integer division by zero" : "Integer modulo by zero");                                \
-                goto Leave;                                                                                            \
-            }                                                                                                          \
-            if (x == std::numeric_limits<int32_t>::min() && y == -1)                                                   \
-            {                                                                                                          \
-                ZS_SYNC();                                                                                             \
-                Halt((divide) ? "Integer division of %d by -1 overflows" : "Integer modulo of %d by -1 overflows",     \
-                     static_cast<int>(x));                                                                             \
-                goto Leave;                                                                                            \
-            }                                                                                                          \
-            d->SetInt(VariableType::Int, (divide) ? x / y : x % y);                                                    \
-        }                                                                                                              \
-        else                                                                                                           \
-        {                                                                                                              \
-            const float x = a->GetFloat();                                                                             \
-            const float y = b->GetFloat();                                                                             \
-            d->SetFloat(VariableType::Float,                                                                           \
-                       (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y)));                          \
-        }                                                                                                              \
-    }
-// Div or Mod and the assignment of its result, as the two alone.
+// Div or Mod and the assignment of its result, as the two alone
+// (DivideDirect).
 #define ZS_DIVIDE_ASSIGN(divide)                                                                                       \
     {                                                                                                                  \
-        ZS_DIVIDE(divide)                                                                                              \
+        if (!DivideDirect<divide>(pc, locals, parameters, frame, fastBase))                                            \
+        {                                                                                                              \
+            goto Leave;                                                                                                \
+        }                                                                                                              \
         ZS_ASSIGN_AT_PC()                                                                                              \
         ZS_NEXT();                                                                                                     \
     }
@@ -1121,10 +1234,16 @@ NegateDirect:
     ZS_ARITHMETIC_DIRECT(MulDirectGlobal, Arithmetic::Mul, ZS_G)
 #undef ZS_ARITHMETIC_DIRECT
 DivDirect:
-    ZS_DIVIDE(true)
+    if (!DivideDirect<true>(pc, locals, parameters, frame, fastBase))
+    {
+        goto Leave;
+    }
     ZS_NEXT();
 ModDirect:
-    ZS_DIVIDE(false)
+    if (!DivideDirect<false>(pc, locals, parameters, frame, fastBase))
+    {
+        goto Leave;
+    }
     ZS_NEXT();
 CmpDirect:
     {
@@ -1204,26 +1323,17 @@ ModAssign:
     ZS_ARITHMETIC_ASSIGN_TEMPORARY(SubAssignTemporaryGlobal, Arithmetic::Sub, ZS_G)
     ZS_ARITHMETIC_ASSIGN_TEMPORARY(MulAssignTemporaryGlobal, Arithmetic::Mul, ZS_G)
 #undef ZS_ARITHMETIC_ASSIGN_TEMPORARY
-#define ZS_DIVIDE_ASSIGN_TEMPORARY(name, divide, plain, second)                                                        \
+#define ZS_DIVIDE_ASSIGN_TEMPORARY(name, divide, plain, global)                                                        \
     name:                                                                                                              \
+    if (DivideAssignTemporaryFloat<divide, global>(pc, locals, parameters))                                            \
     {                                                                                                                  \
-        Variable* t = ZS_D(pc[0]);                                                                                     \
-        if (t->GetKind() != VariableType::Int)                                                                         \
-        {                                                                                                              \
-            const float x = ZS_D(pc[1])->GetFloat();                                                                   \
-            const float y = second(pc[2])->GetFloat();                                                                 \
-            const float value = (divide) ? DivideFloat(x, y) : x - y * FloorFloat(DivideFloat(x, y));                  \
-            Variable* target = ZS_D(pc[4]);                                                                            \
-            pc += 6;                                                                                                   \
-            StoreFloatAndAssign(t, value, target);                                                                     \
-            ZS_NEXT();                                                                                                 \
-        }                                                                                                              \
-        goto plain;                                                                                                    \
-    }
-    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporary, true, DivAssign, ZS_D)
-    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporary, false, ModAssign, ZS_D)
-    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporaryGlobal, true, DivAssign, ZS_G)
-    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporaryGlobal, false, ModAssign, ZS_G)
+        ZS_NEXT();                                                                                                     \
+    }                                                                                                                  \
+    goto plain;
+    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporary, true, DivAssign, false)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporary, false, ModAssign, false)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(DivAssignTemporaryGlobal, true, DivAssign, true)
+    ZS_DIVIDE_ASSIGN_TEMPORARY(ModAssignTemporaryGlobal, false, ModAssign, true)
 #undef ZS_DIVIDE_ASSIGN_TEMPORARY
 AddBranch:
     {
@@ -1320,38 +1430,19 @@ PushPushCall:
     ZS_ARITHMETIC_RETURN(SubReturn, Arithmetic::Sub)
     ZS_ARITHMETIC_RETURN(MulReturn, Arithmetic::Mul)
 #undef ZS_ARITHMETIC_RETURN
+// ForStep, and a dispatch of its own for each way it ends.
 #define ZS_FOR_STEP(name, branch, local)                                                                               \
     name:                                                                                                              \
     {                                                                                                                  \
-        /* A local counter that the Add takes and writes (ForStepUpLocal): */                                          \
-        /* its cell is read once, and the step's by its address. */                                                    \
-        Variable* v = (local) ? reinterpret_cast<ZelScriptStackSlot*>(                                                 \
-                                    locals + (pc[0].tagged - ZelScriptTaggedOperand::LocalTag))                        \
-                              : ZS_D(pc[0]);                                                                           \
-        Variable* bound = ZS_D(pc[1]);                                                                                 \
-        pc += 2;                                                                                                       \
-        comparison = CompareValues(v, bound);                                                                          \
-        /* The loop's last test is the one that leaves it. */                                                          \
-        if (__builtin_expect(Jumps<ZelScriptOpcodeId::branch>(comparison), 0))                                         \
+        const ForStepEnd end = ForStep<ZelScriptOpcodeId::branch, local>(pc, locals, parameters);                      \
+        if (end == ForStepEnd::Left)                                                                                   \
         {                                                                                                              \
-            pc += 2 + pc[1].value;                                                                                     \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
-        /* The Add's word, then d, a and the step. */                                                                  \
-        Variable* d = (local) ? v : ZS_D(pc[3]);                                                                       \
-        Variable* a = (local) ? v : ZS_D(pc[4]);                                                                       \
-        Variable* b = (local) ? ZS_G(pc[5]) : ZS_D(pc[5]);                                                             \
-        pc += 6;                                                                                                       \
-        /* A loop counts by ints most of all: that case falls through and */                                           \
-        /* has a dispatch of its own, not a jump to one shared. */                                                     \
-        if (__builtin_expect(d->TakesIntInPlace() && a->IsOwnInt() && b->IsOwnInt(), 1))                               \
+        if (end == ForStepEnd::Ints)                                                                                   \
         {                                                                                                              \
-            d->PutOwnInt(WrapAdd(a->GetOwnInt(), b->GetOwnInt()));                                                     \
-            ZS_BRANCH_AT_PC(true)                                                                                      \
             ZS_NEXT();                                                                                                 \
         }                                                                                                              \
-        StoreArithmetic<Arithmetic::Add>(d, a, b);                                                                     \
-        ZS_BRANCH_AT_PC(true)                                                                                          \
         ZS_NEXT();                                                                                                     \
     }
     ZS_FOR_STEP(ForStepUp, BranchGreaterEqual, false)
@@ -1427,6 +1518,7 @@ Leave:
 #undef ZS_D
 #undef ZS_G
 #undef ZS_NEXT
+#undef ZS_COUNT
 #undef ZS_NEXT_CHECKED
 #undef ZS_SYNC
 #undef ZS_RESUME
@@ -1437,7 +1529,6 @@ Leave:
 #undef ZS_RETURN_ASSIGNED
 #undef ZS_POP
 #undef ZS_PUSH
-#undef ZS_DIVIDE
 #undef ZS_DIVIDE_ASSIGN
 #undef ZS_ASSIGN_AT_PC
 }
