@@ -13,6 +13,9 @@ packages="
   libopenal-dev libvorbis-dev libogg-dev
   libsdl2-dev libsdl2-2.0-0 libx11-dev libgl1-mesa-dri xdotool
   libgl-dev libpng-dev libjpeg-dev
+  libassimp-dev libmeshoptimizer-dev
+  glslang-dev spirv-cross libspirv-cross-c-shared-dev
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libfreetype-dev fonts-dejavu-core
   xvfb xauth
 "

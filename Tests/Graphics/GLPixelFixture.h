@@ -22,7 +22,7 @@
 //   };
 //
 // SetUp starts SDL's video, opens the window with its GL context, makes the
-// GLDevice and the D3DGraphicsDevice on it and initialises it, in a fresh
+// GLDevice and the D3DGraphicsDevice on it (MakeDevice) and initialises it, in a fresh
 // temporary folder with a real file manager, run log ("Run.log", read with
 // LogText()) and handle registry. TearDown releases the graphics device, then
 // the window, then SDL. The members a test works on: graphics (the
@@ -35,10 +35,12 @@
 
 #include "Foundation/FileTestFolder.h"
 #include "Foundation/LogFile.h"
+#include "Foundation/Matrix4.h"
 #include "Foundation/PCFileManager.h"
 #include "Foundation/ResourceManager.h"
 #include "Graphics/D3DGraphicsDevice.h"
 #include "Graphics/Device/GLDevice.h"
+#include "Graphics/RenderStateManager.h"
 #include "Graphics/RenderTarget.h"
 #include "Graphics/RenderTargetContainer.h"
 
@@ -114,8 +116,7 @@ protected:
         videoStarted = true;
         window = SDL_CreateWindow("pixels", 0, 0, windowWidth, windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
-        graphics = std::make_unique<D3DGraphicsDevice>(window, false, windowWidth, windowHeight, false,
-                                                       std::make_unique<GLDevice>());
+        graphics = MakeDevice();
         ASSERT_TRUE(graphics->Initialise()) << LogText();
         gl = static_cast<GLDevice*>(graphics->GetDevice());
         backBuffer = RenderTargetContainer::GetInstance()->GetBackBuffer();
@@ -141,6 +142,24 @@ protected:
 
     // The device is up: a derived SetUp goes on only when this holds.
     bool Ready() const { return gl != nullptr && !IsSkipped() && !HasFatalFailure(); }
+
+    // The graphics device SetUp initialises, on a new GLDevice in window; a
+    // test that needs another kind (the shader switch on, say) makes it here.
+    virtual std::unique_ptr<D3DGraphicsDevice> MakeDevice()
+    {
+        return std::make_unique<D3DGraphicsDevice>(window, false, windowWidth, windowHeight, false,
+                                                   std::make_unique<GLDevice>());
+    }
+
+    // The camera the model tests share: at the origin looking along +z with
+    // 90 degrees, so that at depth d the view spans -d to d in x and y.
+    static void LookAlongZ(RenderStateManager* states)
+    {
+        Matrix4 projection;
+        projection.PerspectiveFov(1.5707964f, 1.0f, 1.0f, 100.0f);
+        states->SetProjectionMatrix(projection);
+        states->SetViewMatrix(Matrix4());
+    }
 
     Picture ReadBackBuffer()
     {

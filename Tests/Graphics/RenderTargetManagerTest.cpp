@@ -12,6 +12,9 @@
 #include "Graphics/RenderCamera.h"
 #include "Graphics/RenderTarget.h"
 #include "Graphics/RenderTargetContainer.h"
+#include "World/Camera.h"
+#include "World/EntityContainer.h"
+#include "World/RenderTargetViewport.h"
 #include "GraphicsTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +36,7 @@ public:
         ++projectionReads;
         return projection;
     }
-    Vector3 GetCameraEyePosition() const override { return eye; }
+    Vector3 GetCameraEyePosition() override { return eye; }
 
     int32_t id = 0;
     int references = 1;
@@ -62,6 +65,7 @@ protected:
 
     RenderTargetManager* frame = nullptr;
     RenderStateManager* states = nullptr;
+    RenderTargetViewport viewport;
 };
 
 TEST_F(RenderTargetManagerTest, AFrameBeginsAndEndsOnTheBackBufferAndPresents)
@@ -153,6 +157,32 @@ TEST_F(RenderTargetManagerTest, TheCameraIsCountedAndItsIdIsTheCameraEntityVaria
     frame->SetCamera(nullptr);
     EXPECT_EQ(second.references, 1);
     EXPECT_EQ(variable->GetNumber(), 0);
+}
+
+TEST_F(RenderTargetManagerTest, TheEyeIsWhereACameraUnderAMovingParentIs)
+{
+    EntityContainer entities;
+    Camera::SetViewport(&viewport);
+    Entity* cart = entities.Create(String("Cart"), String("Entity"));
+    auto* rider = static_cast<Camera*>(entities.Create(String("Rider"), String("Camera")));
+    ASSERT_NE(cart, nullptr);
+    ASSERT_NE(rider, nullptr);
+    cart->AddChild(rider);
+    rider->SetTranslation(0.0f, 2.0f, 0.0f);
+    frame->SetCamera(rider);
+
+    for (float x : {10.0f, -4.0f})
+    {
+        cart->SetTranslation(x, 0.0f, 5.0f);
+        ASSERT_TRUE(frame->BeginRender(nullptr));
+        frame->EndRender();
+        EXPECT_TRUE(test::Near(states->eyePosition, Vector3(x, 2.0f, 5.0f)));
+    }
+
+    frame->SetCamera(nullptr);
+    entities.Release(rider);
+    entities.Release(cart);
+    Camera::SetViewport(nullptr);
 }
 
 TEST_F(RenderTargetManagerTest, APassModeIsAppliedOncePerChangeAndEndRenderReturnsToZero)

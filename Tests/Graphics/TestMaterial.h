@@ -126,6 +126,12 @@ public:
     }
     float GetLightRange() const override { return range; }
     Vector3 GetLightWorldPosition() override { return position; }
+    bool IsMainLight() const override { return main; }
+    void AddLightReference() override { ++references; }
+    void ReleaseLightReference() override { --references; }
+
+    bool main = false;
+    int references = 1;
 };
 
 class TestPassState : public RenderPassState

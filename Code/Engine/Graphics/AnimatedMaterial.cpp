@@ -8,6 +8,7 @@
 #include "Graphics/StaticMaterial.h"
 
 #include <cmath>
+#include <unordered_set>
 
 namespace velmar
 {
@@ -199,17 +200,25 @@ bool AnimatedMaterial::HasDuration() const
 
 bool AnimatedMaterial::ContainsMaterial(const Material* material) const
 {
-    for (const Frame& frame : frames)
+    // Each animated material is searched once: material files build frames
+    // of frames that share their materials, and following every path of
+    // such a graph takes time that doubles with each level.
+    std::vector<const AnimatedMaterial*> pending{this};
+    std::unordered_set<const AnimatedMaterial*> searched{this};
+    while (!pending.empty())
     {
-        if (frame.material == material)
+        const AnimatedMaterial* next = pending.back();
+        pending.pop_back();
+        for (const Frame& frame : next->frames)
         {
-            return true;
-        }
-        if (const auto* animated = dynamic_cast<const AnimatedMaterial*>(frame.material))
-        {
-            if (animated->ContainsMaterial(material))
+            if (frame.material == material)
             {
                 return true;
+            }
+            const auto* animated = dynamic_cast<const AnimatedMaterial*>(frame.material);
+            if (animated != nullptr && searched.insert(animated).second)
+            {
+                pending.push_back(animated);
             }
         }
     }

@@ -6,9 +6,11 @@
 #include "Foundation/NumericConversion.h"
 #include "Graphics/D3DGraphicsDevice.h"
 #include "Graphics/D3DIndexBuffer.h"
+#include "Graphics/D3DPixelShader.h"
 #include "Graphics/D3DTexture.h"
 #include "Graphics/D3DVertexBuffer.h"
 #include "Graphics/D3DVertexDeclaration.h"
+#include "Graphics/D3DVertexShader.h"
 #include "Graphics/Device/DeviceDefaults.h"
 #include "Graphics/Material.h"
 #include "Graphics/SceneLight.h"
@@ -245,6 +247,46 @@ void D3DRenderStateManager::SetTextureMatrix(int stage, const Matrix4& matrix)
 
 // ---------------------------------------------------------------------------
 // Bound objects
+
+void D3DRenderStateManager::SetVertexShader(VertexShader* shader)
+{
+    if (shader == currentVertexShader)
+    {
+        return;
+    }
+    currentVertexShader = shader;
+    device->SetVertexShader(shader != nullptr ? static_cast<D3DVertexShader*>(shader)->GetDeviceShader()
+                                              : DeviceVertexShader::None);
+}
+
+void D3DRenderStateManager::SetPixelShader(PixelShader* shader)
+{
+    if (shader == currentPixelShader)
+    {
+        return;
+    }
+    currentPixelShader = shader;
+    device->SetPixelShader(shader != nullptr ? static_cast<D3DPixelShader*>(shader)->GetDeviceShader()
+                                             : DevicePixelShader::None);
+}
+
+void D3DRenderStateManager::SetVertexShaderConstant(int startRegister, const float* data, int count)
+{
+    if (startRegister < 0 || count <= 0)
+    {
+        return;
+    }
+    device->SetVertexShaderConstantF(static_cast<uint32_t>(startRegister), data, static_cast<uint32_t>(count));
+}
+
+void D3DRenderStateManager::SetPixelShaderConstant(int startRegister, const float* data, int count)
+{
+    if (startRegister < 0 || count <= 0)
+    {
+        return;
+    }
+    device->SetPixelShaderConstantF(static_cast<uint32_t>(startRegister), data, static_cast<uint32_t>(count));
+}
 
 void D3DRenderStateManager::SetVertexDeclaration(VertexDeclaration* declaration)
 {
@@ -675,6 +717,8 @@ void D3DRenderStateManager::OnDeviceLost()
     currentDeclaration = nullptr;
     currentVertexBuffer = nullptr;
     currentIndexBuffer = nullptr;
+    currentVertexShader = nullptr;
+    currentPixelShader = nullptr;
     for (StageRecord& record : stages)
     {
         record.texture = nullptr;

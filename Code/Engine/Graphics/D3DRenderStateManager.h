@@ -8,8 +8,8 @@
 //
 // As an IRestoreDevice it is the first object told of a device loss (the
 // graphics device creates it first): on loss it forgets the bound objects
-// (declaration, vertex and index buffer, stage textures), which the reset
-// unbinds, so that their next use sends them again; on reset it re-sends
+// (shaders, declaration, vertex and index buffer, stage textures), which the
+// reset unbinds, so that their next use sends them again; on reset it re-sends
 // every cached state, the three matrices, the light and the current
 // material's cascade.
 //
@@ -37,9 +37,13 @@ public:
     void SetTextureFilter(int stage, int mag, int min, int mip) override;
     void SetBorderColour(int stage, uint32_t argb) override;
     void SetTextureMatrix(int stage, const Matrix4& matrix) override;
+    void SetVertexShader(VertexShader* shader) override;
+    void SetPixelShader(PixelShader* shader) override;
     void SetVertexDeclaration(VertexDeclaration* declaration) override;
     void SetStreamSource(VertexBuffer* buffer) override;
     void SetIndices(IndexBuffer* buffer) override;
+    void SetVertexShaderConstant(int startRegister, const float* data, int count) override;
+    void SetPixelShaderConstant(int startRegister, const float* data, int count) override;
     void SetFillMode(int fill) override;
     void SetCullMode(int cull) override;
     void SetZWrites(bool on) override;
@@ -72,7 +76,7 @@ public:
     void OnDeviceReset() override;
 
     // Binds a device texture that is not a Texture (a video's); null is ignored.
-    void SetDeviceTexture(int stage, DeviceTexture texture);
+    void SetDeviceTexture(int stage, DeviceTexture texture) override;
     // Through the texture-stage cache.
     void SetTextureStageState(int stage, TextureStageState state, uint32_t value);
 

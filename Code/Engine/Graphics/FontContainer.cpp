@@ -26,4 +26,12 @@ Font* FontContainer::GetFont(const String& name)
     return font;
 }
 
+void FontContainer::ReleaseResource(Resource* resource)
+{
+    if (FontContainer* container = GetInstance(); container != nullptr && resource != nullptr)
+    {
+        container->Release(static_cast<Font*>(resource));
+    }
+}
+
 } // namespace velmar

@@ -26,6 +26,11 @@ public:
     ~FontContainer() override = default;
 
     Font* GetFont(const String& name);
+
+    // Gives back one reference on one of this container's resources: the
+    // release function of the script system's world-scope list of its kind.
+    // Nothing while there is no container.
+    static void ReleaseResource(Resource* resource);
 };
 
 } // namespace velmar

@@ -6,16 +6,21 @@
 #include "Graphics/DeviceRestoreList.h"
 #include "Graphics/IndexBufferContainer.h"
 #include "Graphics/MaterialContainer.h"
+#include "Graphics/ModelContainer.h"
+#include "Graphics/PixelShaderContainer.h"
 #include "Graphics/Render2DManager.h"
 #include "Graphics/Render3DManager.h"
 #include "Graphics/RenderManager.h"
+#include "Graphics/RenderQueue.h"
 #include "Graphics/RenderStateManager.h"
 #include "Graphics/RenderTarget.h"
 #include "Graphics/RenderTargetContainer.h"
 #include "Graphics/RenderTargetManager.h"
+#include "Graphics/SkinMeshAnimationContainer.h"
 #include "Graphics/TextureContainer.h"
 #include "Graphics/VertexBufferContainer.h"
 #include "Graphics/VertexDeclarationContainer.h"
+#include "Graphics/VertexShaderContainer.h"
 
 namespace velmar
 {
@@ -53,6 +58,8 @@ bool GraphicsDevice::Initialise()
     // logs "Error: Render2DManager::Initialise() failed\r\n", then the 3D
     // batcher (16384 quads, with as many batches; "Error: Render3DManager::
     // Initialise() failed\r\n"). The containers below are the ones built so far.
+    vertexShaderContainer = std::make_unique<VertexShaderContainer>();
+    pixelShaderContainer = std::make_unique<PixelShaderContainer>();
     vertexDeclarationContainer = std::make_unique<VertexDeclarationContainer>();
     vertexBufferContainer = std::make_unique<VertexBufferContainer>();
     indexBufferContainer = std::make_unique<IndexBufferContainer>();
@@ -60,6 +67,9 @@ bool GraphicsDevice::Initialise()
     depthStencilContainer = std::make_unique<DepthStencilContainer>();
     renderTargetContainer = std::make_unique<RenderTargetContainer>();
     materialContainer = std::make_unique<MaterialContainer>();
+    modelContainer = std::make_unique<ModelContainer>();
+    skinMeshAnimationContainer = std::make_unique<SkinMeshAnimationContainer>();
+    renderQueue = std::make_unique<RenderQueue>();
     renderTargetManager = std::make_unique<RenderTargetManager>();
     render2DManager = std::make_unique<Render2DManager>(Render2DQuads, Render2DBatches);
     if (!render2DManager->Initialise())
@@ -101,7 +111,10 @@ void GraphicsDevice::Release()
     render3DManager.reset();
     render2DManager.reset();
     renderManager.reset();
+    renderQueue.reset();
     renderTargetManager.reset();
+    skinMeshAnimationContainer.reset();
+    modelContainer.reset();
     materialContainer.reset();
     renderTargetContainer.reset();
     depthStencilContainer.reset();
@@ -109,8 +122,10 @@ void GraphicsDevice::Release()
     indexBufferContainer.reset();
     vertexBufferContainer.reset();
     vertexDeclarationContainer.reset();
-    // ... the vertex-shader and pixel-shader containers, and last the state
-    // cache, which outlives everything that might still be bound.
+    vertexShaderContainer.reset();
+    pixelShaderContainer.reset();
+    // Last the state cache, which outlives everything that might still be
+    // bound.
     renderStateManager.reset();
 }
 

@@ -40,15 +40,20 @@ class DepthStencilContainer;
 class DeviceRestoreList;
 class IndexBufferContainer;
 class MaterialContainer;
+class ModelContainer;
+class PixelShaderContainer;
 class Render2DManager;
 class Render3DManager;
 class RenderManager;
+class RenderQueue;
 class RenderStateManager;
 class RenderTargetContainer;
 class RenderTargetManager;
+class SkinMeshAnimationContainer;
 class TextureContainer;
 class VertexBufferContainer;
 class VertexDeclarationContainer;
+class VertexShaderContainer;
 
 class GraphicsDevice : public Singleton<GraphicsDevice>
 {
@@ -83,7 +88,8 @@ public:
     float GetWidthFloat() const { return widthFloat; }
     float GetHeightFloat() const { return heightFloat; }
     bool GetVsync() const { return vsync; }
-    // The shader switch: false, and nothing sets it.
+    // The shader switch: false, and nothing in the player sets it (tests
+    // that draw with shaders use a device whose constructor turns it on).
     bool AreShadersEnabled() const { return shadersEnabled; }
     // 0 hardware, 1 mixed, 2 software; 3 while no device was created.
     int GetVertexProcessingMode() const { return vertexProcessingMode; }
@@ -93,6 +99,8 @@ public:
     int GetMaxVertexIndex() const { return maxVertexIndex; }
 
     RenderStateManager* GetRenderStateManager() const { return renderStateManager.get(); }
+    PixelShaderContainer* GetPixelShaderContainer() const { return pixelShaderContainer.get(); }
+    VertexShaderContainer* GetVertexShaderContainer() const { return vertexShaderContainer.get(); }
     VertexDeclarationContainer* GetVertexDeclarationContainer() const { return vertexDeclarationContainer.get(); }
     VertexBufferContainer* GetVertexBufferContainer() const { return vertexBufferContainer.get(); }
     IndexBufferContainer* GetIndexBufferContainer() const { return indexBufferContainer.get(); }
@@ -100,6 +108,9 @@ public:
     DepthStencilContainer* GetDepthStencilContainer() const { return depthStencilContainer.get(); }
     RenderTargetContainer* GetRenderTargetContainer() const { return renderTargetContainer.get(); }
     MaterialContainer* GetMaterialContainer() const { return materialContainer.get(); }
+    ModelContainer* GetModelContainer() const { return modelContainer.get(); }
+    SkinMeshAnimationContainer* GetSkinMeshAnimationContainer() const { return skinMeshAnimationContainer.get(); }
+    RenderQueue* GetRenderQueue() const { return renderQueue.get(); }
     RenderTargetManager* GetRenderTargetManager() const { return renderTargetManager.get(); }
     RenderManager* GetRenderManager() const { return renderManager.get(); }
     Render2DManager* GetRender2DManager() const { return render2DManager.get(); }
@@ -120,6 +131,8 @@ protected:
     int maxPrimitiveCount = 0;
     int maxVertexIndex = 0;
 
+    std::unique_ptr<PixelShaderContainer> pixelShaderContainer;
+    std::unique_ptr<VertexShaderContainer> vertexShaderContainer;
     std::unique_ptr<VertexDeclarationContainer> vertexDeclarationContainer;
     std::unique_ptr<VertexBufferContainer> vertexBufferContainer;
     std::unique_ptr<IndexBufferContainer> indexBufferContainer;
@@ -127,6 +140,9 @@ protected:
     std::unique_ptr<DepthStencilContainer> depthStencilContainer;
     std::unique_ptr<RenderTargetContainer> renderTargetContainer;
     std::unique_ptr<MaterialContainer> materialContainer;
+    std::unique_ptr<ModelContainer> modelContainer;
+    std::unique_ptr<SkinMeshAnimationContainer> skinMeshAnimationContainer;
+    std::unique_ptr<RenderQueue> renderQueue;
     std::unique_ptr<RenderTargetManager> renderTargetManager;
     std::unique_ptr<Render2DManager> render2DManager;
     std::unique_ptr<Render3DManager> render3DManager;

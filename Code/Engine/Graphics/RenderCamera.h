@@ -4,7 +4,7 @@
 // The camera entities of the world implement it (the graphics code never
 // sees an entity): the view is the camera's inverse world matrix, the
 // projection its projection matrix (rebuilt by the camera when its lens
-// changed), the eye its translation. The render-target manager holds the
+// changed), the eye its world position. The render-target manager holds the
 // camera as a counted reference through AddCameraReference and
 // ReleaseCameraReference, and reports its ID (the handle by which scripts
 // name it) through the variable "cameraEntity".
@@ -30,8 +30,9 @@ public:
     virtual const Matrix4& GetCameraViewMatrix() = 0;
     // Brought up to date first when the lens changed.
     virtual const Matrix4& GetCameraProjectionMatrix() = 0;
-    // The translation, relative to the camera's parent.
-    virtual Vector3 GetCameraEyePosition() const = 0;
+    // The world position (where the camera is, whatever its parent), from
+    // the world matrix recomputed when stale.
+    virtual Vector3 GetCameraEyePosition() = 0;
 };
 
 } // namespace velmar

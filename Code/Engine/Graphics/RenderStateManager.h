@@ -10,7 +10,10 @@
 // A material becomes device state in two steps: SetMaterial applies its
 // settings through the cached setters, and ApplyMaterial builds the
 // fixed-function texture-stage cascade, the lighting switches and the device
-// material. ApplyLight sets up the scene's one light. Which pass is being
+// material. With the graphics device's shader switch on, SetMaterial binds
+// the material's shaders instead and feeds each the constants it reads,
+// through the constant tables (SetVertexShaderConstants,
+// SetPixelShaderConstants). ApplyLight sets up the scene's one light. Which pass is being
 // drawn, the current light and the scene's ambient colour come from the
 // registered RenderPassState (none: pass 0, no light, ambient 0).
 //
@@ -46,16 +49,24 @@ namespace velmar
 
 class IndexBuffer;
 class Material;
+class PixelShader;
 class RenderPassState;
 class SceneLight;
 class Texture;
 class VertexBuffer;
 class VertexDeclaration;
+class VertexShader;
 
 class RenderStateManager : public Singleton<RenderStateManager>
 {
 public:
     static constexpr int StageCount = 8;
+    // The shader-constant tables: one callback per constant id of the
+    // vertex (15) and pixel (8) shaders, in the shaders' constant order.
+    // Each computes its constant and sets it at the shader's registers.
+    using ShaderConstantCallback = void (*)(RenderStateManager& manager, int startRegister, int registerCount);
+    static constexpr int VertexConstantCount = 15;
+    static constexpr int PixelConstantCount = 8;
 
     struct StageRecord
     {
@@ -80,9 +91,14 @@ public:
     virtual void SetTextureFilter(int stage, int mag, int min, int mip) = 0;
     virtual void SetBorderColour(int stage, uint32_t argb) = 0;
     virtual void SetTextureMatrix(int stage, const Matrix4& matrix) = 0;
+    virtual void SetVertexShader(VertexShader* shader) = 0;
+    virtual void SetPixelShader(PixelShader* shader) = 0;
     virtual void SetVertexDeclaration(VertexDeclaration* declaration) = 0;
     virtual void SetStreamSource(VertexBuffer* buffer) = 0;
     virtual void SetIndices(IndexBuffer* buffer) = 0;
+    // count float4 registers from startRegister; never cached.
+    virtual void SetVertexShaderConstant(int startRegister, const float* data, int count) = 0;
+    virtual void SetPixelShaderConstant(int startRegister, const float* data, int count) = 0;
     virtual void SetFillMode(int fill) = 0;
     virtual void SetCullMode(int cull) = 0;
     virtual void SetZWrites(bool on) = 0;
@@ -112,6 +128,8 @@ public:
     virtual void ApplyAllStates() = 0;
     virtual void ReadRenderStates() = 0;
     virtual void ReadSamplerStates() = 0;
+    // Binds a device texture that is not a Texture (a video's); null is ignored.
+    virtual void SetDeviceTexture(int stage, DeviceTexture texture) = 0;
 
     void SetMaterial(Material* material);
     // Unbinds all eight stages.
@@ -120,11 +138,17 @@ public:
     // target), so that the next SetScissorRect is sent.
     void ResetScissorRect();
     void SetDefaults();
+    // Feed the constants the current material's shader reads, in the
+    // shader's order, through the constant tables.
+    void SetVertexShaderConstants();
+    void SetPixelShaderConstants();
 
     void ForgetMaterial(const Material* material);
     void ForgetVertexDeclaration(const VertexDeclaration* declaration);
     void ForgetVertexBuffer(const VertexBuffer* buffer);
     void ForgetIndexBuffer(const IndexBuffer* buffer);
+    void ForgetVertexShader(const VertexShader* shader);
+    void ForgetPixelShader(const PixelShader* shader);
 
     // Null: no pass state (pass 0, no light, ambient 0).
     void SetRenderPassState(RenderPassState* state) { passState = state; }
@@ -151,6 +175,8 @@ public:
     VertexDeclaration* GetCurrentDeclaration() const { return currentDeclaration; }
     VertexBuffer* GetCurrentVertexBuffer() const { return currentVertexBuffer; }
     IndexBuffer* GetCurrentIndexBuffer() const { return currentIndexBuffer; }
+    VertexShader* GetCurrentVertexShader() const { return currentVertexShader; }
+    PixelShader* GetCurrentPixelShader() const { return currentPixelShader; }
     bool GetFogFlag() const { return fogOn; }
     uint32_t GetFogColour() const { return fogColour; }
     float GetFogStart() const { return fogStart; }
@@ -178,6 +204,8 @@ protected:
     VertexDeclaration* currentDeclaration = nullptr;
     VertexBuffer* currentVertexBuffer = nullptr;
     IndexBuffer* currentIndexBuffer = nullptr;
+    VertexShader* currentVertexShader = nullptr;
+    PixelShader* currentPixelShader = nullptr;
     Material* material = nullptr;
     RenderPassState* passState = nullptr;
 
@@ -186,6 +214,15 @@ protected:
     Matrix4 projection;
 
 private:
+    // The value of constant id (the vertex ids; a pixel constant is sent as
+    // the vertex constant of the same name) at the shader's registers.
+    template <int Id, bool Pixel>
+    static void SendConstant(RenderStateManager& manager, int startRegister, int registerCount);
+    void SendShaderConstant(int id, bool pixel, int startRegister, int registerCount);
+
+    std::array<ShaderConstantCallback, VertexConstantCount> vertexConstantTable{};
+    std::array<ShaderConstantCallback, PixelConstantCount> pixelConstantTable{};
+
     Matrix4 inverseWorld;
     Matrix4 inverseView;
     Matrix4 worldView;

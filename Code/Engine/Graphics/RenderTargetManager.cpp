@@ -10,6 +10,7 @@
 #include "Graphics/Render2DManager.h"
 #include "Graphics/Render3DManager.h"
 #include "Graphics/RenderCamera.h"
+#include "Graphics/RenderQueue.h"
 #include "Graphics/RenderStateManager.h"
 #include "Graphics/RenderTarget.h"
 #include "Graphics/RenderTargetContainer.h"
@@ -87,9 +88,13 @@ void RenderTargetManager::EndRender()
         passMode = 0;
         currentTarget->ApplyPassMode();
     }
+    // The queue's last lighting pass left its light current.
+    if (RenderQueue* queue = RenderQueue::GetInstance())
+    {
+        queue->SetLight(nullptr);
+    }
     // The frame's quads go last, billboards and particles under the 2D
-    // interface. (The render queue lets go of its light here once it takes
-    // part in the frame.)
+    // interface.
     if (Render3DManager* quads3D = Render3DManager::GetInstance())
     {
         quads3D->Flush();
@@ -114,6 +119,18 @@ void RenderTargetManager::SetPassMode(int mode)
     {
         currentTarget->ApplyPassMode();
     }
+}
+
+SceneLight* RenderTargetManager::GetCurrentLight() const
+{
+    const RenderQueue* queue = RenderQueue::GetInstance();
+    return queue != nullptr ? queue->GetCurrentLight() : nullptr;
+}
+
+Colour RenderTargetManager::GetAmbientColour() const
+{
+    const RenderQueue* queue = RenderQueue::GetInstance();
+    return queue != nullptr ? queue->ambientColour : Colour();
 }
 
 float RenderTargetManager::GetAspectRatio() const

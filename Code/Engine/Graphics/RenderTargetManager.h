@@ -5,19 +5,20 @@
 // the drawing, then EndRender. BeginRender runs the target's own begin
 // (device-loss test, surfaces, clear, scene) and, when that fails, returns
 // false with no current target: the caller draws nothing and does not call
-// EndRender. Otherwise the current camera's view, projection and eye go to
-// the render-state manager; with no camera the matrices stay as they were.
-// EndRender returns the pass mode to 0, draws the frame's batched quads (the
-// 3D batch, then the 2D batch), ends the target (which presents the back
-// buffer) and forgets it.
+// EndRender. Otherwise the current camera's view, projection and eye (its
+// world position) go to the render-state manager; with no camera the
+// matrices stay as they were. EndRender returns the pass mode to 0, lets the
+// render queue's light go, draws the frame's batched quads (the 3D batch,
+// then the 2D batch), ends the target (which presents the back buffer) and
+// forgets it.
 //
 // The pass mode (0 normal, also everything drawn outside the queue; 1
 // ambient; 2 lighting) is read by everything that draws per pass through the
 // render-state manager, for which this manager is the registered
 // RenderPassState while it lives. Changing it lets the current target apply
 // it (depth compare LESSEQUAL in 0 and 1, EQUAL in 2). The scene's current
-// light and ambient colour belong to the render queue; until a queue takes
-// part in the frame there is no light and the ambient colour is 0.
+// light and ambient colour belong to the render queue and are read from it
+// (no light and an ambient colour of 0 while there is no queue).
 //
 // The camera is a counted reference; its ID (0 without one) is kept in one
 // process-wide integer to which RegisterVariables binds the global variable
@@ -64,8 +65,8 @@ public:
 
     // RenderPassState.
     int GetPassMode() const override { return passMode; }
-    SceneLight* GetCurrentLight() const override { return nullptr; }
-    Colour GetAmbientColour() const override { return Colour(); }
+    SceneLight* GetCurrentLight() const override;
+    Colour GetAmbientColour() const override;
 
     // Creates "cameraEntity", a writable int bound to the camera ID, set to 0.
     static void RegisterVariables();

@@ -3,7 +3,10 @@
 //
 // The light entities of the world implement it; the graphics code never sees
 // the entity itself. Types: 0 directional, 1 point, 2 spot, 3 other.
-// Attenuation is three factors (constant, linear, quadratic).
+// Attenuation is three factors (constant, linear, quadratic). A main light
+// lights only the entities that are MainLit. The render queue holds the
+// lights it lists and its current light as counted references, taken with
+// AddLightReference and given back with ReleaseLightReference.
 #pragma once
 
 #include "Foundation/Colour.h"
@@ -27,6 +30,9 @@ public:
     virtual float GetLightRange() const = 0;
     // The translation of the light's world matrix (computed when stale).
     virtual Vector3 GetLightWorldPosition() = 0;
+    virtual bool IsMainLight() const = 0;
+    virtual void AddLightReference() = 0;
+    virtual void ReleaseLightReference() = 0;
 };
 
 } // namespace velmar

@@ -3,9 +3,11 @@
 #include "Graphics/StaticMaterial.h"
 
 #include "Foundation/ResourceType.h"
+#include "Graphics/PixelShaderContainer.h"
 #include "Graphics/RenderStateManager.h"
 #include "Graphics/Texture.h"
 #include "Graphics/TextureContainer.h"
+#include "Graphics/VertexShaderContainer.h"
 
 namespace velmar
 {
@@ -32,12 +34,39 @@ void ReleaseTexture(Texture* texture)
     }
 }
 
+void ReleaseShader(VertexShader* shader)
+{
+    VertexShaderContainer* shaders = VertexShaderContainer::GetInstance();
+    if (shader != nullptr && shaders != nullptr)
+    {
+        shaders->Release(shader);
+    }
+}
+
+void ReleaseShader(PixelShader* shader)
+{
+    PixelShaderContainer* shaders = PixelShaderContainer::GetInstance();
+    if (shader != nullptr && shaders != nullptr)
+    {
+        shaders->Release(shader);
+    }
+}
+
+void AddShaderReference(Resource* shader)
+{
+    if (shader != nullptr)
+    {
+        shader->SetReferenceCount(shader->GetReferenceCount() + 1);
+    }
+}
+
 } // namespace
 
 StaticMaterial::StaticMaterial() : MaterialResource(ResourceType::StaticMaterial) {}
 
 StaticMaterial::~StaticMaterial()
 {
+    ReleaseShaders();
     ReleaseTextures();
     if (RenderStateManager* states = RenderStateManager::GetInstance())
     {
@@ -55,12 +84,59 @@ void StaticMaterial::ReleaseTextures()
     }
 }
 
+void StaticMaterial::ReleaseShaders()
+{
+    VertexShader* oldVertexShader = vertexShader;
+    PixelShader* oldPixelShader = pixelShader;
+    vertexShader = nullptr;
+    pixelShader = nullptr;
+    ReleaseShader(oldVertexShader);
+    ReleaseShader(oldPixelShader);
+}
+
+void StaticMaterial::SetVertexShader(const String& shaderName)
+{
+    VertexShaderContainer* shaders = VertexShaderContainer::GetInstance();
+    VertexShader* shader = shaders != nullptr ? shaders->GetVertexShader(shaderName) : nullptr;
+    VertexShader* old = vertexShader;
+    vertexShader = shader;
+    ReleaseShader(old);
+}
+
+void StaticMaterial::SetVertexShader(VertexShader* shader)
+{
+    AddShaderReference(shader);
+    VertexShader* old = vertexShader;
+    vertexShader = shader;
+    ReleaseShader(old);
+}
+
+void StaticMaterial::SetPixelShader(const String& shaderName)
+{
+    PixelShaderContainer* shaders = PixelShaderContainer::GetInstance();
+    PixelShader* shader = shaders != nullptr ? shaders->GetPixelShader(shaderName) : nullptr;
+    PixelShader* old = pixelShader;
+    pixelShader = shader;
+    ReleaseShader(old);
+}
+
+void StaticMaterial::SetPixelShader(PixelShader* shader)
+{
+    AddShaderReference(shader);
+    PixelShader* old = pixelShader;
+    pixelShader = shader;
+    ReleaseShader(old);
+}
+
 StaticMaterial& StaticMaterial::operator=(const StaticMaterial& other)
 {
     if (&other == this)
     {
         return *this;
     }
+    // The shaders too are counted for the copy before the old ones go.
+    SetVertexShader(other.vertexShader);
+    SetPixelShader(other.pixelShader);
     // The other's textures gain their references before this material's go,
     // so a texture both hold never touches zero on the way.
     for (const TextureStage& stage : other.stages)

@@ -17,8 +17,10 @@
 // AddTexture take one, replacing or destroying a stage gives it back to the
 // texture container, and assignment counts the copied textures again, so a
 // copy outlives its source. The video is not counted (the video manager owns
-// it). The shader slots stay empty: the shader switch of the graphics device
-// is off, and with it off a material never holds a shader.
+// it). The shaders are counted too: each slot holds one reference, given
+// back when the slot is replaced or the material goes. While the graphics
+// device's shader switch is off the lookups by name give null, so a material
+// then holds no shader and draws with the fixed-function path.
 //
 // The render settings are written directly with the setters by the material
 // container, the material-file reader and code that keeps a private copy
@@ -69,8 +71,8 @@ public:
     uint32_t GetBorderColour(int stage) const override { return StageAt(stage).borderColour; }
     Matrix4& GetTextureMatrix(Matrix4& out, int stage) const override { return out = StageAt(stage).matrix; }
     Video* GetVideo() const override { return video; }
-    VertexShader* GetVertexShader() const override { return nullptr; }
-    PixelShader* GetPixelShader() const override { return nullptr; }
+    VertexShader* GetVertexShader() const override { return vertexShader; }
+    PixelShader* GetPixelShader() const override { return pixelShader; }
     int GetFillMode() const override { return fillMode; }
     bool GetZWrites() const override { return (flags & FlagZWrites) != 0; }
     bool GetZEnable() const override { return (flags & FlagZEnable) != 0; }
@@ -112,6 +114,14 @@ public:
     // empties the folder first, for this name and every later one).
     void AddTextureByName(const String& textureName, int normalMap);
     void SetTextureCoords(int stage, int set);
+    // Shaders. By name: the container's lookup (null while the shader switch
+    // is off, the default shader for one that fails), whose reference the
+    // slot keeps. By object: the slot takes one more reference (null
+    // empties it). Either way the old shader is given back.
+    void SetVertexShader(const String& shaderName);
+    void SetVertexShader(VertexShader* shader);
+    void SetPixelShader(const String& shaderName);
+    void SetPixelShader(PixelShader* shader);
     // Null outside the list; the stage's sampler settings may be written
     // through it (not its texture: use SetStage).
     TextureStage* GetStage(int stage);
@@ -147,6 +157,7 @@ private:
     // that is not there.
     const TextureStage& StageAt(int stage) const;
     void ReleaseTextures();
+    void ReleaseShaders();
 
     std::vector<TextureStage> stages;
     Video* video = nullptr;
@@ -164,6 +175,8 @@ private:
     float transparency = 1.0f;
     float pointSize = 1.0f;
     float depthBias = 0.0f;
+    VertexShader* vertexShader = nullptr;
+    PixelShader* pixelShader = nullptr;
     uint8_t flags = DefaultFlags;
     uint32_t fogColour = 0xFF000000;
     float fogStart = 0.0f;

@@ -73,4 +73,12 @@ Texture* TextureContainer::GetTexture(const String& name)
     return texture;
 }
 
+void TextureContainer::ReleaseResource(Resource* resource)
+{
+    if (TextureContainer* container = GetInstance(); container != nullptr && resource != nullptr)
+    {
+        container->Release(static_cast<Texture*>(resource));
+    }
+}
+
 } // namespace velmar

@@ -38,6 +38,11 @@ public:
     // for an empty type name), for render-target textures.
     Texture* CreateTexture(const String& name, const String& typeName);
 
+    // Gives back one reference on one of this container's resources: the
+    // release function of the script system's world-scope list of its kind.
+    // Nothing while there is no container.
+    static void ReleaseResource(Resource* resource);
+
     bool GetTexturesFolderFlag() const { return texturesFolder; }
     void SetTexturesFolderFlag(bool on) { texturesFolder = on; }
     const String& GetCurrentTextureFolder() const { return currentFolder; }

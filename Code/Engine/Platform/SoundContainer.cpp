@@ -42,4 +42,12 @@ Sound* SoundContainer::Get(const String& name, int voiceCount)
     return sound;
 }
 
+void SoundContainer::ReleaseResource(Resource* resource)
+{
+    if (SoundContainer* container = GetInstance(); container != nullptr && resource != nullptr)
+    {
+        container->Release(static_cast<Sound*>(resource));
+    }
+}
+
 } // namespace velmar

@@ -34,6 +34,11 @@ public:
     // it is new; null when it cannot be loaded (nothing is kept then). A
     // sound already loaded keeps the voice count it was loaded with.
     Sound* Get(const String& name, int voiceCount);
+
+    // Gives back one reference on one of this container's resources: the
+    // release function of the script system's world-scope list of its kind.
+    // Nothing while there is no container.
+    static void ReleaseResource(Resource* resource);
 };
 
 } // namespace velmar

@@ -67,6 +67,14 @@ constexpr std::array<const char*, DeviceOpCount> DeviceOpNames = {
     "DrawIndexedPrimitive",
     "DrawPrimitiveUP",
     "DrawIndexedPrimitiveUP",
+    "CreateVertexShader",
+    "CreatePixelShader",
+    "ReleaseVertexShader",
+    "ReleasePixelShader",
+    "SetVertexShader",
+    "SetPixelShader",
+    "SetVertexShaderConstantF",
+    "SetPixelShaderConstantF",
 };
 static_assert(DeviceOpNames.size() == DeviceOpCount);
 

@@ -78,6 +78,14 @@ enum class DeviceOp : uint32_t
     DrawIndexedPrimitive,     // type, base vertex, min index, vertex count, start index, primitive count
     DrawPrimitiveUP,          // type, primitive count, stride
     DrawIndexedPrimitiveUP,   // type, min index, vertex count, primitive count, index format, stride
+    CreateVertexShader,       // constant registers, sampler count
+    CreatePixelShader,        // constant registers, sampler count
+    ReleaseVertexShader,      // shader
+    ReleasePixelShader,       // shader
+    SetVertexShader,          // shader
+    SetPixelShader,           // shader
+    SetVertexShaderConstantF, // start register, count, then the first register's four floats as bits
+    SetPixelShaderConstantF,  // start register, count, then the first register's four floats as bits
     Count
 };
 

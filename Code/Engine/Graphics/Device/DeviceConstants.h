@@ -105,6 +105,18 @@ constexpr uint32_t WriteOnly = 0x8;
 constexpr uint32_t Dynamic = 0x200;
 } // namespace DeviceUsage
 
+// Capability bits of DeviceCaps::caps2 and DeviceCaps::textureCaps.
+namespace DeviceCaps2
+{
+constexpr uint32_t DynamicTextures = 0x20000000;
+} // namespace DeviceCaps2
+
+namespace DeviceTextureCaps
+{
+// Every texture dimension must be a power of two.
+constexpr uint32_t Pow2 = 0x2;
+} // namespace DeviceTextureCaps
+
 namespace DeviceLock
 {
 constexpr uint32_t ReadOnly = 0x10;

@@ -307,6 +307,7 @@ DeviceResult DeviceStore::CreateDevice(void* window, uint32_t behaviourFlags, Pr
     filled.maxVertexIndex = 0xFFFFF;
     filled.maxTextureWidth = 8192;
     filled.maxTextureHeight = 8192;
+    filled.caps2 = DeviceCaps2::DynamicTextures;
     if (caps.maxTextureWidth != 0)
     {
         filled = caps; // set beforehand by the implementation (SetDefaultCaps)
@@ -354,6 +355,18 @@ void DeviceStore::DestroyAllObjects()
             PlatformDepthSurfaceReleased(static_cast<DeviceSurface>(entry.first));
         }
     }
+    for (const auto& entry : vertexShaders)
+    {
+        PlatformShaderReleased(true, entry.first);
+    }
+    for (const auto& entry : pixelShaders)
+    {
+        PlatformShaderReleased(false, entry.first);
+    }
+    vertexShaders.clear();
+    pixelShaders.clear();
+    vertexShaderBound = DeviceVertexShader::None;
+    pixelShaderBound = DevicePixelShader::None;
     textures.clear();
     surfaces.clear();
     vertexBuffers.clear();
@@ -441,6 +454,16 @@ void DeviceStore::ResetStates()
     declarationBound = DeviceVertexDeclaration::None;
     stream = StreamBinding{};
     indices = DeviceIndexBuffer::None;
+    vertexShaderBound = DeviceVertexShader::None;
+    pixelShaderBound = DevicePixelShader::None;
+    for (auto& constant : vertexConstants)
+    {
+        constant.fill(0.0f);
+    }
+    for (auto& constant : pixelConstants)
+    {
+        constant.fill(0.0f);
+    }
     inScene = false;
 }
 
@@ -1404,6 +1427,177 @@ void DeviceStore::ReleaseVertexDeclaration(DeviceVertexDeclaration declaration)
 }
 
 // ---------------------------------------------------------------------------
+// Shaders
+
+DeviceResult DeviceStore::CreateVertexShader(const DeviceShaderCode& code, DeviceVertexShader& shader)
+{
+    if (DeviceResult forced = Check(DeviceOp::CreateVertexShader,
+                                    {code.constantRegisters, static_cast<uint32_t>(code.samplers.size())});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated || code.source.empty())
+    {
+        return DeviceResult::InvalidCall;
+    }
+    const uint32_t id = NewHandle();
+    vertexShaders.emplace(id, code);
+    if (!PlatformShaderCreated(true, id))
+    {
+        vertexShaders.erase(id);
+        return DeviceResult::InvalidCall;
+    }
+    shader = static_cast<DeviceVertexShader>(id);
+    return DeviceResult::Ok;
+}
+
+DeviceResult DeviceStore::CreatePixelShader(const DeviceShaderCode& code, DevicePixelShader& shader)
+{
+    if (DeviceResult forced = Check(DeviceOp::CreatePixelShader,
+                                    {code.constantRegisters, static_cast<uint32_t>(code.samplers.size())});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated || code.source.empty())
+    {
+        return DeviceResult::InvalidCall;
+    }
+    const uint32_t id = NewHandle();
+    pixelShaders.emplace(id, code);
+    if (!PlatformShaderCreated(false, id))
+    {
+        pixelShaders.erase(id);
+        return DeviceResult::InvalidCall;
+    }
+    shader = static_cast<DevicePixelShader>(id);
+    return DeviceResult::Ok;
+}
+
+void DeviceStore::ReleaseVertexShader(DeviceVertexShader shader)
+{
+    Check(DeviceOp::ReleaseVertexShader, {static_cast<uint32_t>(shader)});
+    const uint32_t id = static_cast<uint32_t>(shader);
+    if (vertexShaders.count(id) == 0)
+    {
+        return;
+    }
+    if (vertexShaderBound == shader)
+    {
+        vertexShaderBound = DeviceVertexShader::None;
+    }
+    PlatformShaderReleased(true, id);
+    vertexShaders.erase(id);
+}
+
+void DeviceStore::ReleasePixelShader(DevicePixelShader shader)
+{
+    Check(DeviceOp::ReleasePixelShader, {static_cast<uint32_t>(shader)});
+    const uint32_t id = static_cast<uint32_t>(shader);
+    if (pixelShaders.count(id) == 0)
+    {
+        return;
+    }
+    if (pixelShaderBound == shader)
+    {
+        pixelShaderBound = DevicePixelShader::None;
+    }
+    PlatformShaderReleased(false, id);
+    pixelShaders.erase(id);
+}
+
+DeviceResult DeviceStore::SetVertexShader(DeviceVertexShader shader)
+{
+    if (DeviceResult forced = Check(DeviceOp::SetVertexShader, {static_cast<uint32_t>(shader)});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated ||
+        (shader != DeviceVertexShader::None && vertexShaders.count(static_cast<uint32_t>(shader)) == 0))
+    {
+        return DeviceResult::InvalidCall;
+    }
+    vertexShaderBound = shader;
+    return DeviceResult::Ok;
+}
+
+DeviceResult DeviceStore::SetPixelShader(DevicePixelShader shader)
+{
+    if (DeviceResult forced = Check(DeviceOp::SetPixelShader, {static_cast<uint32_t>(shader)});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated ||
+        (shader != DevicePixelShader::None && pixelShaders.count(static_cast<uint32_t>(shader)) == 0))
+    {
+        return DeviceResult::InvalidCall;
+    }
+    pixelShaderBound = shader;
+    return DeviceResult::Ok;
+}
+
+namespace
+{
+
+// The register file's part from start, count registers long; false (and
+// nothing written) when it does not fit.
+template <size_t N>
+bool WriteConstants(std::array<std::array<float, 4>, N>& file, uint32_t start, const float* data, uint32_t count)
+{
+    if (data == nullptr || start > N || count > N - start)
+    {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(file[start + i].data(), data + 4 * i, sizeof(float) * 4);
+    }
+    return true;
+}
+
+uint32_t FirstBits(const float* data, uint32_t count, uint32_t component)
+{
+    return data != nullptr && count > 0 ? FloatBits(data[component]) : 0;
+}
+
+} // namespace
+
+DeviceResult DeviceStore::SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count)
+{
+    if (DeviceResult forced = Check(DeviceOp::SetVertexShaderConstantF,
+                                    {startRegister, count, FirstBits(data, count, 0), FirstBits(data, count, 1),
+                                     FirstBits(data, count, 2), FirstBits(data, count, 3)});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated || !WriteConstants(vertexConstants, startRegister, data, count))
+    {
+        return DeviceResult::InvalidCall;
+    }
+    return DeviceResult::Ok;
+}
+
+DeviceResult DeviceStore::SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count)
+{
+    if (DeviceResult forced = Check(DeviceOp::SetPixelShaderConstantF,
+                                    {startRegister, count, FirstBits(data, count, 0), FirstBits(data, count, 1),
+                                     FirstBits(data, count, 2), FirstBits(data, count, 3)});
+        forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated || !WriteConstants(pixelConstants, startRegister, data, count))
+    {
+        return DeviceResult::InvalidCall;
+    }
+    return DeviceResult::Ok;
+}
+
+// ---------------------------------------------------------------------------
 // State
 
 DeviceResult DeviceStore::SetRenderState(RenderState state, uint32_t value)
@@ -1911,6 +2105,13 @@ const std::vector<VertexElement>* DeviceStore::FindDeclaration(DeviceVertexDecla
 {
     auto found = declarations.find(static_cast<uint32_t>(declaration));
     return found != declarations.end() ? &found->second : nullptr;
+}
+
+const DeviceShaderCode* DeviceStore::FindShaderCode(bool vertex, uint32_t id) const
+{
+    const std::map<uint32_t, DeviceShaderCode>& shaders = vertex ? vertexShaders : pixelShaders;
+    auto found = shaders.find(id);
+    return found != shaders.end() ? &found->second : nullptr;
 }
 
 } // namespace velmar

@@ -90,6 +90,15 @@ public:
     DeviceResult CreateVertexDeclaration(const VertexElement* elements, DeviceVertexDeclaration& declaration) override;
     void ReleaseVertexDeclaration(DeviceVertexDeclaration declaration) override;
 
+    DeviceResult CreateVertexShader(const DeviceShaderCode& code, DeviceVertexShader& shader) override;
+    DeviceResult CreatePixelShader(const DeviceShaderCode& code, DevicePixelShader& shader) override;
+    void ReleaseVertexShader(DeviceVertexShader shader) override;
+    void ReleasePixelShader(DevicePixelShader shader) override;
+    DeviceResult SetVertexShader(DeviceVertexShader shader) override;
+    DeviceResult SetPixelShader(DevicePixelShader shader) override;
+    DeviceResult SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) override;
+    DeviceResult SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) override;
+
     DeviceResult SetRenderState(RenderState state, uint32_t value) override;
     DeviceResult GetRenderState(RenderState state, uint32_t& value) override;
     DeviceResult SetSamplerState(uint32_t sampler, SamplerState state, uint32_t value) override;
@@ -122,6 +131,8 @@ public:
     uint32_t GetVertexBufferCount() const { return static_cast<uint32_t>(vertexBuffers.size()); }
     uint32_t GetIndexBufferCount() const { return static_cast<uint32_t>(indexBuffers.size()); }
     uint32_t GetDeclarationCount() const { return static_cast<uint32_t>(declarations.size()); }
+    uint32_t GetVertexShaderCount() const { return static_cast<uint32_t>(vertexShaders.size()); }
+    uint32_t GetPixelShaderCount() const { return static_cast<uint32_t>(pixelShaders.size()); }
     // Surfaces the caller holds references on (texture levels, depth-stencil
     // surfaces, the back buffer and the depth surface when referenced).
     uint32_t GetHeldSurfaceCount() const;
@@ -133,6 +144,17 @@ public:
     DeviceVertexDeclaration GetCurrentDeclaration() const { return declarationBound; }
     DeviceVertexBuffer GetCurrentStreamSource() const { return stream.buffer; }
     DeviceIndexBuffer GetCurrentIndices() const { return indices; }
+    DeviceVertexShader GetCurrentVertexShader() const { return vertexShaderBound; }
+    DevicePixelShader GetCurrentPixelShader() const { return pixelShaderBound; }
+    // One float4 register of each file (register numbers wrap).
+    const std::array<float, 4>& GetVertexShaderConstant(uint32_t index) const
+    {
+        return vertexConstants[index % VertexShaderConstantRegisters];
+    }
+    const std::array<float, 4>& GetPixelShaderConstant(uint32_t index) const
+    {
+        return pixelConstants[index % PixelShaderConstantRegisters];
+    }
     const DeviceLight& GetLight(uint32_t index) const { return lights[index % LightCount]; }
     bool IsLightEnabled(uint32_t index) const { return lightEnabled[index % LightCount]; }
     const DeviceMaterial& GetMaterial() const { return material; }
@@ -230,6 +252,9 @@ protected:
     virtual bool PlatformBufferCreated(bool vertex, uint32_t id) { (void)vertex; (void)id; return true; }
     virtual void PlatformBufferUnlocked(bool vertex, uint32_t id, uint32_t offset, uint32_t size);
     virtual void PlatformBufferReleased(bool vertex, uint32_t id) { (void)vertex; (void)id; }
+    // A shader's code is kept (FindShaderCode) before the hook runs.
+    virtual bool PlatformShaderCreated(bool vertex, uint32_t id) { (void)vertex; (void)id; return true; }
+    virtual void PlatformShaderReleased(bool vertex, uint32_t id) { (void)vertex; (void)id; }
     virtual void PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil);
     virtual DeviceResult PlatformPresent() { return DeviceResult::Ok; }
     virtual void PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount);
@@ -250,6 +275,7 @@ protected:
     StoredBuffer* FindVertexBuffer(DeviceVertexBuffer buffer);
     StoredBuffer* FindIndexBuffer(DeviceIndexBuffer buffer);
     const std::vector<VertexElement>* FindDeclaration(DeviceVertexDeclaration declaration) const;
+    const DeviceShaderCode* FindShaderCode(bool vertex, uint32_t id) const;
 
     uint32_t GetState(RenderState state) const { return renderStates[static_cast<uint32_t>(state)]; }
     uint32_t GetSampler(uint32_t sampler, SamplerState state) const
@@ -301,6 +327,8 @@ private:
     std::map<uint32_t, StoredBuffer> vertexBuffers;
     std::map<uint32_t, StoredBuffer> indexBuffers;
     std::map<uint32_t, std::vector<VertexElement>> declarations;
+    std::map<uint32_t, DeviceShaderCode> vertexShaders;
+    std::map<uint32_t, DeviceShaderCode> pixelShaders;
     DeviceSurface backBuffer = DeviceSurface::None;
     DeviceSurface autoDepth = DeviceSurface::None;
 
@@ -320,6 +348,10 @@ private:
     DeviceVertexDeclaration declarationBound = DeviceVertexDeclaration::None;
     StreamBinding stream;
     DeviceIndexBuffer indices = DeviceIndexBuffer::None;
+    DeviceVertexShader vertexShaderBound = DeviceVertexShader::None;
+    DevicePixelShader pixelShaderBound = DevicePixelShader::None;
+    std::array<std::array<float, 4>, VertexShaderConstantRegisters> vertexConstants{};
+    std::array<std::array<float, 4>, PixelShaderConstantRegisters> pixelConstants{};
     DeviceSurface renderTarget = DeviceSurface::None;
     DeviceSurface depthStencil = DeviceSurface::None;
 };

@@ -599,7 +599,102 @@ void GLDevice::ProgramCache::Clear()
     programs.clear();
 }
 
-GLDevice::GLDevice() : programs(std::make_unique<ProgramCache>()) {}
+// The programs linked from pairs of shaders, by the pair's handles. A pair
+// that does not link keeps an entry without a program, so it is neither
+// tried nor logged again.
+struct GLDevice::ShaderProgramCache
+{
+    struct Program
+    {
+        GLuint name = 0;
+        GLint targetSize = -1;
+        GLint alphaTest = -1;
+        // Sampler uniform locations and their stages.
+        std::vector<std::pair<GLint, uint32_t>> samplers;
+    };
+
+    std::map<std::pair<uint32_t, uint32_t>, Program> programs;
+
+    // Drops the programs made with the shader.
+    void Forget(bool vertex, uint32_t id)
+    {
+        for (auto it = programs.begin(); it != programs.end();)
+        {
+            if ((vertex ? it->first.first : it->first.second) == id)
+            {
+                if (it->second.name != 0)
+                {
+                    glDeleteProgram(it->second.name);
+                }
+                it = programs.erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    void Clear()
+    {
+        for (const auto& entry : programs)
+        {
+            if (entry.second.name != 0)
+            {
+                glDeleteProgram(entry.second.name);
+            }
+        }
+        programs.clear();
+    }
+};
+
+namespace
+{
+
+// The constant block of the program bound to its buffer binding: 0 for the
+// vertex registers, 1 for the pixel registers.
+constexpr GLuint VertexConstantBinding = 0;
+constexpr GLuint PixelConstantBinding = 1;
+// Every location a shader's vertex input can have (ShaderInputLocation).
+constexpr GLuint ShaderAttributeCount = 16;
+
+void BindConstantBlock(GLuint program, const char* block, GLuint binding)
+{
+    const GLuint index = glGetUniformBlockIndex(program, block);
+    if (index != GL_INVALID_INDEX)
+    {
+        glUniformBlockBinding(program, index, binding);
+    }
+}
+
+// The first registers of a register file as a block's contents; registers
+// the file does not have read as zero.
+template <size_t N>
+void UploadConstants(GLuint buffer, GLuint binding, uint32_t registers,
+                     const std::array<float, 4>& (*read)(const void*, uint32_t), const void* store)
+{
+    if (registers == 0)
+    {
+        return;
+    }
+    std::vector<float> data(static_cast<size_t>(registers) * 4, 0.0f);
+    for (uint32_t i = 0; i < registers && i < N; ++i)
+    {
+        std::memcpy(&data[static_cast<size_t>(i) * 4], read(store, i).data(), sizeof(float) * 4);
+    }
+    glBindBuffer(GL_UNIFORM_BUFFER, buffer);
+    glBufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, binding, buffer);
+}
+
+} // namespace
+
+GLDevice::GLDevice()
+    : programs(std::make_unique<ProgramCache>()), shaderPrograms(std::make_unique<ShaderProgramCache>())
+{
+}
 
 GLDevice::~GLDevice()
 {
@@ -691,6 +786,8 @@ DeviceResult GLDevice::PlatformCreateDevice(void* nativeWindow, const PresentPar
     glGenVertexArrays(1, &presentArray);
     glGenBuffers(1, &streamVertexBuffer);
     glGenBuffers(1, &streamIndexBuffer);
+    glGenBuffers(1, &vertexConstantBuffer);
+    glGenBuffers(1, &pixelConstantBuffer);
     if (!CreateDrawProgram() || !CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight))
     {
         PlatformReleaseDevice();
@@ -734,6 +831,21 @@ void GLDevice::PlatformReleaseDevice()
     glDeleteBuffers(1, &streamIndexBuffer);
     streamVertexBuffer = 0;
     streamIndexBuffer = 0;
+    shaderPrograms->Clear();
+    for (const auto& entry : glVertexShaders)
+    {
+        glDeleteShader(entry.second);
+    }
+    for (const auto& entry : glPixelShaders)
+    {
+        glDeleteShader(entry.second);
+    }
+    glVertexShaders.clear();
+    glPixelShaders.clear();
+    glDeleteBuffers(1, &vertexConstantBuffer);
+    glDeleteBuffers(1, &pixelConstantBuffer);
+    vertexConstantBuffer = 0;
+    pixelConstantBuffer = 0;
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteVertexArrays(1, &presentArray);
     presentArray = 0;
@@ -1058,6 +1170,47 @@ void GLDevice::PlatformBufferReleased(bool vertex, uint32_t id)
     }
 }
 
+bool GLDevice::PlatformShaderCreated(bool vertex, uint32_t id)
+{
+    const DeviceShaderCode* code = FindShaderCode(vertex, id);
+    if (code == nullptr || context == nullptr)
+    {
+        return false;
+    }
+    const GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* source = code->source.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE)
+    {
+        std::string info(2048, '\0');
+        GLsizei length = 0;
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(info.size()), &length, info.data());
+        info.resize(static_cast<size_t>(std::max<GLsizei>(length, 0)));
+        LogLine("Error: GLDevice, a %s shader does not compile\r\n", vertex ? "vertex" : "pixel");
+        LogLine("%s\r\n", info.c_str());
+        glDeleteShader(shader);
+        return false;
+    }
+    (vertex ? glVertexShaders : glPixelShaders)[id] = shader;
+    return true;
+}
+
+void GLDevice::PlatformShaderReleased(bool vertex, uint32_t id)
+{
+    std::map<uint32_t, uint32_t>& shaders = vertex ? glVertexShaders : glPixelShaders;
+    auto found = shaders.find(id);
+    if (found == shaders.end())
+    {
+        return;
+    }
+    shaderPrograms->Forget(vertex, id);
+    glDeleteShader(found->second);
+    shaders.erase(found);
+}
+
 bool GLDevice::BindTargets()
 {
     const DeviceSurface target = GetCurrentRenderTarget();
@@ -1180,6 +1333,10 @@ bool GLDevice::PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t strid
     {
         return false;
     }
+    if (GetCurrentVertexShader() != DeviceVertexShader::None && GetCurrentPixelShader() != DevicePixelShader::None)
+    {
+        return PrepareShaderDraw(arrayBuffer, offset, stride);
+    }
     FixedFunctionInputs inputs;
     const std::vector<VertexElement>* declared = FindDeclaration(GetCurrentDeclaration());
     inputs.elements = declared != nullptr ? *declared : ElementsFromFVF(GetFVF());
@@ -1296,24 +1453,151 @@ bool GLDevice::PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t strid
         {
             continue;
         }
-        const DeviceTexture bound = GetBoundTexture(stage);
-        const StoredTexture* stored = FindTexture(bound);
-        const GLuint name = glTextures.find(static_cast<uint32_t>(bound))->second;
-        glActiveTexture(GL_TEXTURE0 + stage);
-        glBindTexture(GL_TEXTURE_2D, name);
+        BindStageTexture(stage);
         glUniform1i(program->stageTexture[stage], static_cast<GLint>(stage));
-        const bool hasMips = stored != nullptr && stored->levels.size() > 1;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(stage, SamplerState::AddressU)));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(stage, SamplerState::AddressV)));
-        const uint32_t magFilter = GetSampler(stage, SamplerState::MagFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                        magFilter == TextureFilterValue::Point || magFilter == TextureFilterValue::None ? GL_NEAREST
-                                                                                                       : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        GLMinFilter(GetSampler(stage, SamplerState::MinFilter),
-                                    GetSampler(stage, SamplerState::MipFilter), hasMips));
-        const std::array<float, 4> border = ARGBToRGBA(GetSampler(stage, SamplerState::BorderColour));
-        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border.data());
+    }
+    glActiveTexture(GL_TEXTURE0);
+    ApplyRasterState();
+    return true;
+}
+
+bool GLDevice::BindStageTexture(uint32_t stage)
+{
+    const DeviceTexture bound = GetBoundTexture(stage);
+    auto found = glTextures.find(static_cast<uint32_t>(bound));
+    glActiveTexture(GL_TEXTURE0 + stage);
+    if (found == glTextures.end())
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return false;
+    }
+    const StoredTexture* stored = FindTexture(bound);
+    glBindTexture(GL_TEXTURE_2D, found->second);
+    const bool hasMips = stored != nullptr && stored->levels.size() > 1;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(stage, SamplerState::AddressU)));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(stage, SamplerState::AddressV)));
+    const uint32_t magFilter = GetSampler(stage, SamplerState::MagFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    magFilter == TextureFilterValue::Point || magFilter == TextureFilterValue::None ? GL_NEAREST
+                                                                                                   : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    GLMinFilter(GetSampler(stage, SamplerState::MinFilter), GetSampler(stage, SamplerState::MipFilter),
+                                hasMips));
+    const std::array<float, 4> border = ARGBToRGBA(GetSampler(stage, SamplerState::BorderColour));
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border.data());
+    return true;
+}
+
+bool GLDevice::PrepareShaderDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t stride)
+{
+    const uint32_t vertexId = static_cast<uint32_t>(GetCurrentVertexShader());
+    const uint32_t pixelId = static_cast<uint32_t>(GetCurrentPixelShader());
+    const DeviceShaderCode* vertexCode = FindShaderCode(true, vertexId);
+    const DeviceShaderCode* pixelCode = FindShaderCode(false, pixelId);
+    auto vertexShader = glVertexShaders.find(vertexId);
+    auto pixelShader = glPixelShaders.find(pixelId);
+    if (vertexCode == nullptr || pixelCode == nullptr || vertexShader == glVertexShaders.end() ||
+        pixelShader == glPixelShaders.end())
+    {
+        return false;
+    }
+    const std::pair<uint32_t, uint32_t> pair{vertexId, pixelId};
+    auto cached = shaderPrograms->programs.find(pair);
+    if (cached == shaderPrograms->programs.end())
+    {
+        ShaderProgramCache::Program program;
+        const GLuint linked = glCreateProgram();
+        glAttachShader(linked, vertexShader->second);
+        glAttachShader(linked, pixelShader->second);
+        glLinkProgram(linked);
+        glDetachShader(linked, vertexShader->second);
+        glDetachShader(linked, pixelShader->second);
+        GLint status = GL_FALSE;
+        glGetProgramiv(linked, GL_LINK_STATUS, &status);
+        if (status != GL_TRUE)
+        {
+            std::string info(2048, '\0');
+            GLsizei length = 0;
+            glGetProgramInfoLog(linked, static_cast<GLsizei>(info.size()), &length, info.data());
+            info.resize(static_cast<size_t>(std::max<GLsizei>(length, 0)));
+            LogLine("Error: GLDevice, a vertex and a pixel shader do not link\r\n");
+            LogLine("%s\r\n", info.c_str());
+            glDeleteProgram(linked);
+        }
+        else
+        {
+            program.name = linked;
+            BindConstantBlock(linked, DeviceShaderNames::VertexConstantBlock, VertexConstantBinding);
+            BindConstantBlock(linked, DeviceShaderNames::PixelConstantBlock, PixelConstantBinding);
+            program.targetSize = glGetUniformLocation(linked, DeviceShaderNames::TargetSizeUniform);
+            program.alphaTest = glGetUniformLocation(linked, DeviceShaderNames::AlphaTestUniform);
+            for (const DeviceShaderSampler& sampler : pixelCode->samplers)
+            {
+                program.samplers.emplace_back(glGetUniformLocation(linked, sampler.name.c_str()), sampler.stage);
+            }
+        }
+        cached = shaderPrograms->programs.emplace(pair, std::move(program)).first;
+    }
+    const ShaderProgramCache::Program& program = cached->second;
+    if (program.name == 0)
+    {
+        return false;
+    }
+
+    // Each element goes to the location of its semantic; what a vertex
+    // lacks reads as the fixed-function defaults.
+    const std::vector<VertexElement>* declared = FindDeclaration(GetCurrentDeclaration());
+    const std::vector<VertexElement> elements = declared != nullptr ? *declared : ElementsFromFVF(GetFVF());
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    for (GLuint attribute = 0; attribute < ShaderAttributeCount; ++attribute)
+    {
+        glDisableVertexAttribArray(attribute);
+        glVertexAttrib4f(attribute, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    glVertexAttrib4f(ShaderInputLocation(DeclUsage::Colour, 0), 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(ShaderInputLocation(DeclUsage::Colour, 1), 0.0f, 0.0f, 0.0f, 0.0f);
+    for (const VertexElement& element : elements)
+    {
+        if (element.stream == DeclEndStream)
+        {
+            break;
+        }
+        const AttributeFormat format = FindAttribute(element);
+        const int location = ShaderInputLocation(element.usage, element.usageIndex);
+        if (format.size == 0 || location < 0 || element.stream != 0)
+        {
+            continue;
+        }
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        glVertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalised,
+                              static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + element.offset)));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glUseProgram(program.name);
+    const StoredSurface* target = FindSurface(GetCurrentRenderTarget());
+    glUniform2f(program.targetSize, static_cast<float>(target->width), static_cast<float>(target->height));
+    glUniform4f(program.alphaTest, GetState(RenderState::AlphaTestEnable) != 0 ? 1.0f : 0.0f,
+                static_cast<float>(GetState(RenderState::AlphaFunc)),
+                static_cast<float>(GetState(RenderState::AlphaRef) & 0xFF), 0.0f);
+    UploadConstants<VertexShaderConstantRegisters>(
+        vertexConstantBuffer, VertexConstantBinding, vertexCode->constantRegisters,
+        [](const void* store, uint32_t i) -> const std::array<float, 4>& {
+            return static_cast<const DeviceStore*>(store)->GetVertexShaderConstant(i);
+        },
+        this);
+    UploadConstants<PixelShaderConstantRegisters>(
+        pixelConstantBuffer, PixelConstantBinding, pixelCode->constantRegisters,
+        [](const void* store, uint32_t i) -> const std::array<float, 4>& {
+            return static_cast<const DeviceStore*>(store)->GetPixelShaderConstant(i);
+        },
+        this);
+    for (const auto& [location, stage] : program.samplers)
+    {
+        BindStageTexture(stage);
+        glUniform1i(location, static_cast<GLint>(stage));
     }
     glActiveTexture(GL_TEXTURE0);
     ApplyRasterState();

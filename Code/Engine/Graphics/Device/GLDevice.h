@@ -23,6 +23,14 @@
 // sampler state of the same number. User-memory draws go through one
 // streaming buffer.
 //
+// Shaders: each vertex and pixel shader is compiled from its GLSL when it is
+// created; while a vertex and a pixel shader are both bound, a draw runs the
+// program linked from the pair (kept per pair) instead of a fixed-function
+// one, with each register file uploaded into its constant block, the stage
+// textures of its samplers, the render target's size and the alpha test
+// (DeviceShaderCode.h gives the conventions). Lighting, fog and the
+// texture-stage cascade are then the shaders' own business.
+//
 // Only this file and GLDevice.cpp in the graphics library see OpenGL or SDL.
 #pragma once
 
@@ -62,6 +70,8 @@ protected:
     void PlatformBackBufferLocked(uint32_t flags) override;
     void PlatformBackBufferUnlocked(uint32_t flags) override;
     bool PlatformBufferCreated(bool vertex, uint32_t id) override;
+    bool PlatformShaderCreated(bool vertex, uint32_t id) override;
+    void PlatformShaderReleased(bool vertex, uint32_t id) override;
     void PlatformBufferUnlocked(bool vertex, uint32_t id, uint32_t offset, uint32_t size) override;
     void PlatformBufferReleased(bool vertex, uint32_t id) override;
     void PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
@@ -84,6 +94,11 @@ private:
     // offset, stride apart), the fixed-function program with its uniforms,
     // the stage textures and the OpenGL state of a draw.
     bool PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t stride);
+    // PrepareDraw's form for a bound pair of shaders.
+    bool PrepareShaderDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t stride);
+    // Binds the stage's texture to its unit with the stage's sampler states;
+    // false when the stage has none.
+    bool BindStageTexture(uint32_t stage);
     void ApplyRasterState();
     void ReleasePrograms();
 
@@ -107,6 +122,15 @@ private:
     // The fixed-function programs by state key (defined in GLDevice.cpp).
     struct ProgramCache;
     std::unique_ptr<ProgramCache> programs;
+    // The compiled shaders by device handle, and the programs linked from
+    // their pairs (defined in GLDevice.cpp).
+    std::map<uint32_t, uint32_t> glVertexShaders;
+    std::map<uint32_t, uint32_t> glPixelShaders;
+    struct ShaderProgramCache;
+    std::unique_ptr<ShaderProgramCache> shaderPrograms;
+    // The buffers the register files are uploaded into.
+    uint32_t vertexConstantBuffer = 0;
+    uint32_t pixelConstantBuffer = 0;
 
     std::map<uint32_t, uint32_t> glTextures;
     std::map<uint32_t, uint32_t> glDepthSurfaces;

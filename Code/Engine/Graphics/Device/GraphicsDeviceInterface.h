@@ -31,6 +31,7 @@
 
 #include "Foundation/Matrix4.h"
 #include "Graphics/Device/DeviceConstants.h"
+#include "Graphics/Device/DeviceShaderCode.h"
 #include "Graphics/Device/DeviceStates.h"
 
 #include <cstdint>
@@ -55,6 +56,14 @@ enum class DeviceIndexBuffer : uint32_t
     None = 0,
 };
 enum class DeviceVertexDeclaration : uint32_t
+{
+    None = 0,
+};
+enum class DeviceVertexShader : uint32_t
+{
+    None = 0,
+};
+enum class DevicePixelShader : uint32_t
 {
     None = 0,
 };
@@ -85,6 +94,8 @@ struct DeviceCaps
     uint32_t maxVertexIndex = 0;
     uint32_t maxTextureWidth = 0;
     uint32_t maxTextureHeight = 0;
+    uint32_t caps2 = 0;       // DeviceCaps2 bits
+    uint32_t textureCaps = 0; // DeviceTextureCaps bits
 };
 
 struct SurfaceDescription
@@ -235,6 +246,24 @@ public:
     virtual DeviceResult CreateVertexDeclaration(const VertexElement* elements,
                                                  DeviceVertexDeclaration& declaration) = 0;
     virtual void ReleaseVertexDeclaration(DeviceVertexDeclaration declaration) = 0;
+
+    // Shaders, made from the shader compiler's code (DeviceShaderCode.h).
+    // They are not in the default pool: a reset keeps them, though it
+    // unbinds them. While a vertex shader and a pixel shader are both bound,
+    // draws run them in place of the fixed-function pipeline; their
+    // constants come from the register files, which keep what was last set
+    // in them (a reset clears them to zero).
+    virtual DeviceResult CreateVertexShader(const DeviceShaderCode& code, DeviceVertexShader& shader) = 0;
+    virtual DeviceResult CreatePixelShader(const DeviceShaderCode& code, DevicePixelShader& shader) = 0;
+    virtual void ReleaseVertexShader(DeviceVertexShader shader) = 0;
+    virtual void ReleasePixelShader(DevicePixelShader shader) = 0;
+    // None unbinds.
+    virtual DeviceResult SetVertexShader(DeviceVertexShader shader) = 0;
+    virtual DeviceResult SetPixelShader(DevicePixelShader shader) = 0;
+    // count float4 registers from startRegister; InvalidCall past the end
+    // of the register file.
+    virtual DeviceResult SetVertexShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) = 0;
+    virtual DeviceResult SetPixelShaderConstantF(uint32_t startRegister, const float* data, uint32_t count) = 0;
 
     // State.
     virtual DeviceResult SetRenderState(RenderState state, uint32_t value) = 0;

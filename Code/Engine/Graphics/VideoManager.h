@@ -1,0 +1,59 @@
+// VideoManager: the videos by name, in heaps that follow the world stack.
+//
+// The engine owns the one manager as a member for its whole life. Creating
+// a world pushes a heap and a full release of it pops the heap, which stops
+// and deletes that world's videos; names are free again per heap, and a
+// lookup searches from the bottom heap up (NamedHeapObjectManager.h).
+//
+// Load checks that the top heap does not hold the name, then that the file
+// exists (through the file manager, so a missing file fails before anything
+// is opened), and only then builds the Video. It throws what those steps
+// throw (NamedHeapObjectManagerException, FileManagerException,
+// DirectShowTextureException); callers catch and go on:
+//
+//     try { video = manager->Load(name, files->GetFullPath(name)); }
+//     catch (...) { ... try the next path ... }
+//
+// Play, Pause and Stop set a video's state (Video.h); Update, once a frame
+// from the engine's services, updates every video from the bottom heap up
+// and stops and rewinds each one whose stream has ended.
+//
+// Videos hold device textures and sound sources, so the engine calls
+// ReleaseAll at shutdown before the graphics device and the sound system
+// go; the destructor deletes whatever is left.
+#pragma once
+
+#include "Foundation/NamedHeapObjectManager.h"
+#include "Foundation/Singleton.h"
+#include "Foundation/String.h"
+#include "Graphics/Video.h"
+
+namespace velmar
+{
+
+class VideoManager : public NamedHeapObjectManager<Video>, public Singleton<VideoManager>
+{
+public:
+    VideoManager() = default;
+    ~VideoManager() override;
+
+    // The new video, stopped, in the top heap under name.
+    Video* Load(const String& name, const String& path);
+    // The video of that name in any heap, or null (Get throws instead).
+    Video* Find(const String& name) const;
+
+    // Each throws DirectShowTextureException when its step fails.
+    void Play(Video* video);
+    void Pause(Video* video);
+    void Stop(Video* video);
+    // A null video counts as stopped.
+    bool IsStopped(const Video* video) const;
+
+    // The time is not used: each video keeps its stream's own pace.
+    void Update(float seconds);
+
+    // Pops every heap, deleting every video.
+    void ReleaseAll();
+};
+
+} // namespace velmar
