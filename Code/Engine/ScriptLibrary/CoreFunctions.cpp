@@ -4,6 +4,7 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/MathUtil.h"
 #include "Foundation/NumericConversion.h"
+#include "Foundation/PrintfFormat.h"
 #include "Foundation/String.h"
 #include "Foundation/Variable.h"
 #include "Script/ZelScriptFunction.h"
@@ -491,154 +492,18 @@ void AppendString(ZelScriptProcessor& processor)
     AppendToTarget(target, piece.text, piece.length);
 }
 
-// What the one conversion of a format takes.
-enum class FormatValue
-{
-    Nothing,
-    Integer,
-    Double,
-    Characters,
-};
-
 bool IsFormatDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
-
-// Width and precision of at most four digits each, so that a format cannot
-// ask for an output far beyond the buffer.
-bool SkipFormatNumber(const char*& c)
-{
-    int digits = 0;
-    while (IsFormatDigit(*c))
-    {
-        if (++digits > 4)
-        {
-            return false;
-        }
-        ++c;
-    }
-    return true;
-}
-
-// Accepts a format with at most one conversion of the forms printf takes
-// from one int ("d i o u x X c", with "h" or "hh"), one double ("f F e E g
-// G a A", with "l") or one text ("s"), plus any number of "%%"; "*", "n",
-// "p" and other length modifiers are refused. wanted tells which one.
-bool InspectFormat(const char* format, FormatValue& wanted)
-{
-    wanted = FormatValue::Nothing;
-    for (const char* c = format; *c != '\0'; ++c)
-    {
-        if (*c != '%')
-        {
-            continue;
-        }
-        ++c;
-        if (*c == '%')
-        {
-            continue;
-        }
-        if (wanted != FormatValue::Nothing)
-        {
-            return false;
-        }
-        while (*c == '-' || *c == '+' || *c == ' ' || *c == '#' || *c == '0')
-        {
-            ++c;
-        }
-        if (!SkipFormatNumber(c))
-        {
-            return false;
-        }
-        if (*c == '.')
-        {
-            ++c;
-            if (!SkipFormatNumber(c))
-            {
-                return false;
-            }
-        }
-        bool shortLength = false;
-        bool longLength = false;
-        if (*c == 'h')
-        {
-            shortLength = true;
-            ++c;
-            if (*c == 'h')
-            {
-                ++c;
-            }
-        }
-        else if (*c == 'l')
-        {
-            longLength = true;
-            ++c;
-        }
-        switch (*c)
-        {
-        case 'd':
-        case 'i':
-        case 'o':
-        case 'u':
-        case 'x':
-        case 'X':
-        case 'c':
-            if (longLength)
-            {
-                return false;
-            }
-            wanted = FormatValue::Integer;
-            break;
-        case 'f':
-        case 'F':
-        case 'e':
-        case 'E':
-        case 'g':
-        case 'G':
-        case 'a':
-        case 'A':
-            if (shortLength)
-            {
-                return false;
-            }
-            wanted = FormatValue::Double;
-            break;
-        case 's':
-            if (shortLength || longLength)
-            {
-                return false;
-            }
-            wanted = FormatValue::Characters;
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
-}
-
-// The format has been inspected: it takes exactly the one argument given.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-template <typename T>
-void FormatInto(char* buffer, size_t size, const char* format, T value)
-{
-    if (std::snprintf(buffer, size, format, value) < 0)
-    {
-        buffer[0] = '\0';
-    }
-}
-#pragma GCC diagnostic pop
 
 void AppendStringFormatted(ZelScriptProcessor& processor)
 {
     Variable& target = processor.GetParameter(0);
     const Variable& value = processor.GetParameter(1);
     const String format = TextAt(processor, 2);
-    FormatValue wanted = FormatValue::Nothing;
-    if (!InspectFormat(format.GetText(), wanted))
+    PrintfValue wanted = PrintfValue::Nothing;
+    if (!InspectPrintfFormat(format.GetText(), wanted))
     {
         processor.Halt("AppendStringFormatted: the format \"%s\" does not take one value", format.GetText());
         return;
@@ -649,20 +514,20 @@ void AppendStringFormatted(ZelScriptProcessor& processor)
     char buffer[FormatBufferSize];
     switch (wanted)
     {
-    case FormatValue::Nothing:
-        FormatInto(buffer, sizeof(buffer), format.GetText(), 0);
+    case PrintfValue::Nothing:
+        FormatPrintfValue(buffer, sizeof(buffer), format.GetText(), 0);
         break;
-    case FormatValue::Integer:
-        FormatInto(buffer, sizeof(buffer), format.GetText(), static_cast<int>(ZelScriptProcessor::GetIntValue(value)));
+    case PrintfValue::Integer:
+        FormatPrintfValue(buffer, sizeof(buffer), format.GetText(), static_cast<int>(ZelScriptProcessor::GetIntValue(value)));
         break;
-    case FormatValue::Double:
-        FormatInto(buffer, sizeof(buffer), format.GetText(),
+    case PrintfValue::Double:
+        FormatPrintfValue(buffer, sizeof(buffer), format.GetText(),
                    static_cast<double>(ZelScriptProcessor::GetFloatValue(value)));
         break;
-    case FormatValue::Characters:
+    case PrintfValue::Characters:
     {
         const String text = value.ToString();
-        FormatInto(buffer, sizeof(buffer), format.GetText(), text.GetText());
+        FormatPrintfValue(buffer, sizeof(buffer), format.GetText(), text.GetText());
         break;
     }
     }

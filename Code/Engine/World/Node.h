@@ -98,6 +98,17 @@ public:
     INodeOwner* GetOwner() const { return owner; }
     void SetOwner(INodeOwner* newOwner) { owner = newOwner; }
     Node* GetParent() const { return parent; }
+    // Points the node at a parent that does not list it: the node then moves
+    // with that parent's transform, but the parent neither holds, updates nor
+    // draws it (the parts of a scroll bar). Null clears the link. Ignored for
+    // a node that a parent lists.
+    void SetUnlistedParent(Node* newParent)
+    {
+        if (parent == nullptr || !parent->HasChild(this))
+        {
+            parent = newParent;
+        }
+    }
 
 protected:
     void AddFamilyBits(uint32_t bits) { familyBits |= bits; }

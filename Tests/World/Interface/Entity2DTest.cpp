@@ -43,6 +43,7 @@ public:
     bool IsCurrentWindowInteractive() const override { return interactive; }
     Entity2D* GetDragCandidate() const override { return candidate; }
     void SetDragCandidate(Entity2D* entity) override { candidate = entity; }
+    void AddClickedEntity(Entity2D*) override {}
 
     bool inputAllowed = true;
     bool interactive = true;
@@ -448,7 +449,7 @@ TEST_F(Entity2DTest, TheContainerMakesOwnedRegisteredEntities)
     Entity2D* other = entities.Create("B", "");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(entities.Create("B", "Entity2D"), nullptr);
-    EXPECT_EQ(entities.Create("C", "TextEntity2D"), nullptr);
+    EXPECT_EQ(entities.Create("C", "NoSuchEntity2D"), nullptr);
 
     const int32_t handle = other->GetHandle();
     EXPECT_EQ(other->Release(), 0);

@@ -346,6 +346,10 @@ void Entity2D::UpdateInput()
         }
         held = mouseOver && mouse != nullptr && mouse->leftHeld;
         clicked = mouseOver && mouse != nullptr && mouse->leftPressed;
+        if (clicked && windowInput != nullptr && HasEnabledControl())
+        {
+            windowInput->AddClickedEntity(this);
+        }
     }
 
     if (draggable)
@@ -385,27 +389,31 @@ void Entity2D::ClearMouseOver()
     }
 }
 
+void Entity2D::UpdateMouseOver()
+{
+    if (HasControl())
+    {
+        const bool allowed = windowInput == nullptr || windowInput->IsInputAllowed();
+        mouseOver = allowed && mouse != nullptr && GetSubtreeBounds().Contains(mouse->GetVirtualPosition());
+    }
+    for (Node* child : GetChildren())
+    {
+        if (child->IsFamily(NodeFamily::Entity2D))
+        {
+            static_cast<Entity2D*>(child)->UpdateMouseOver();
+        }
+    }
+}
+
 void Entity2D::Render()
 {
-    if (!render)
-    {
-        return;
-    }
-    UpdateColour();
-    if (!(effectiveTransparency > 0.0f))
-    {
-        return;
-    }
-    if (renderIndividual)
-    {
+    RenderFrame([this] {
         if (Render2DManager* batcher = Render2DManager::GetInstance())
         {
             batcher->SetTransform(GetWorldTransform());
             batcher->AddQuad(0.0f, 0.0f, width, height, 0.0f, 0.0f, 1.0f, 1.0f, packedColour, sharedMaterial);
         }
-        DrawDebugBounds();
-    }
-    RenderChildren();
+    });
 }
 
 void Entity2D::DrawDebugBounds()

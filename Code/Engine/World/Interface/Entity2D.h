@@ -138,6 +138,11 @@ public:
     void BeginMouseDrag();
     // Clears mouse-over for the entity and all its descendants.
     void ClearMouseOver();
+    // For the entity and each descendant with a bound control: mouse-over
+    // := its subtree bounds contain the mouse and the window list allows
+    // input (a window that opens or is shown starts with its controls under
+    // the mouse highlighted). Entities without a control keep their flag.
+    void UpdateMouseOver();
 
     const Colour& GetColour() const { return colour; }
     void SetColour(const Colour& value) { colour = value; }
@@ -186,8 +191,37 @@ protected:
     // The parent as an Entity2D, or null.
     Entity2D* GetParentEntity2D() const;
 
+    // Render's frame, for entities that draw something of their own: the
+    // colour update, nothing more while Render is off or the effective
+    // transparency is not above 0, otherwise drawOwn and the debug bounds
+    // when RenderIndividual is on, then the children.
+    template <class DrawOwn>
+    void RenderFrame(DrawOwn drawOwn)
+    {
+        if (!render)
+        {
+            return;
+        }
+        UpdateColour();
+        if (!(effectiveTransparency > 0.0f))
+        {
+            return;
+        }
+        if (renderIndividual)
+        {
+            drawOwn();
+            DrawDebugBounds();
+        }
+        RenderChildren();
+    }
+
 private:
     void InvalidateDescendants();
+    // The interaction-control binding: no control can be bound to an entity
+    // until the interaction controls exist, so both are false for now; the
+    // clicked-entity registration and UpdateMouseOver go through them.
+    bool HasControl() const { return false; }
+    bool HasEnabledControl() const { return false; }
 
     Matrix3 localTransform;
     Matrix3 worldTransform;

@@ -2,6 +2,17 @@
 // Entity2DContainer.h).
 #include "World/Interface/Entity2DContainer.h"
 
+#include "World/Interface/ButtonEntity2D.h"
+#include "World/Interface/DialogBoxEntity2D.h"
+#include "World/Interface/ListEntity2D.h"
+#include "World/Interface/NumericEntity2D.h"
+#include "World/Interface/ProgressBarEntity2D.h"
+#include "World/Interface/RectEntity2D.h"
+#include "World/Interface/SpriteEntity2D.h"
+#include "World/Interface/TextEntity2D.h"
+#include "World/Interface/TextRectEntity2D.h"
+#include "World/Interface/WindowEntity2D.h"
+
 namespace velmar
 {
 namespace
@@ -23,6 +34,17 @@ struct CreatorEntry
 // progress-bar and button classes register here as they are added.
 constexpr CreatorEntry Creators[] = {
     {"Entity2D", &CreateEntity2DOf<Entity2D>},
+    {"SpriteEntity2D", &CreateEntity2DOf<SpriteEntity2D>},
+    {"TextEntity2D", &CreateEntity2DOf<TextEntity2D>},
+    {"IntegerEntity2D", &CreateEntity2DOf<IntegerEntity2D>},
+    {"FloatEntity2D", &CreateEntity2DOf<FloatEntity2D>},
+    {"DialogBoxEntity2D", &CreateEntity2DOf<DialogBoxEntity2D>},
+    {"ProgressBarEntity2D", &CreateEntity2DOf<ProgressBarEntity2D>},
+    {"ButtonEntity2D", &CreateEntity2DOf<ButtonEntity2D>},
+    {"RectEntity2D", &CreateEntity2DOf<RectEntity2D>},
+    {"ListEntity2D", &CreateEntity2DOf<ListEntity2D>},
+    {"TextRectEntity2D", &CreateEntity2DOf<TextRectEntity2D>},
+    {"WindowEntity2D", &CreateEntity2DOf<WindowEntity2D>},
 };
 
 } // namespace

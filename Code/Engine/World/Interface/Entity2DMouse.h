@@ -21,6 +21,9 @@ struct Entity2DMouse
     // The left button: down now, and went down this frame.
     bool leftHeld = false;
     bool leftPressed = false;
+    // The wheel's movement this frame (120 per notch, positive away from
+    // the user).
+    float wheel = 0.0f;
     // The 2D batcher's resolution scale.
     float scaleX = 1.0f;
     float scaleY = 1.0f;

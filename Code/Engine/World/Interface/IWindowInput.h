@@ -22,6 +22,9 @@ public:
     // The frame's drag candidate, or null.
     virtual Entity2D* GetDragCandidate() const = 0;
     virtual void SetDragCandidate(Entity2D* entity) = 0;
+    // A clicked entity whose bound control is enabled (recorded only while
+    // the current window is interactive).
+    virtual void AddClickedEntity(Entity2D* entity) = 0;
 
     virtual ~IWindowInput() = default;
 
