@@ -271,8 +271,10 @@ private:
 class PlayerRun : public testing::Test
 {
 protected:
+    // With a scene graph, the world reads it from "SceneGraphs/level.txt".
     void WritePack(const std::string& config, bool withConfig = true,
-                   const std::string& script = "function Main()\n{\n}\n", bool withDefaultFont = false)
+                   const std::string& script = "function Main()\n{\n}\n", bool withDefaultFont = false,
+                   const std::string& sceneGraph = "")
     {
         PackWriter pack;
         if (withDefaultFont)
@@ -288,7 +290,13 @@ protected:
         {
             pack.Add("config.cfg", config, FileTime);
         }
-        pack.Add("Worlds/demo.txt", std::string("ZelScript \"demo\"\nMainFunction \"Main\"\n"), FileTime);
+        std::string worldFile = "ZelScript \"demo\"\nMainFunction \"Main\"\n";
+        if (!sceneGraph.empty())
+        {
+            worldFile += "SceneGraph \"level\"\n";
+            pack.Add("SceneGraphs/level.txt", sceneGraph, FileTime);
+        }
+        pack.Add("Worlds/demo.txt", worldFile, FileTime);
         pack.Add("ZelScripts/demo.zelscript", script, FileTime);
         std::string error;
         ASSERT_TRUE(pack.Write("PakFiles/test.pak", error)) << error;
@@ -438,7 +446,10 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
     {
         GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
     }
-    WriteNormalPack();
+    // A broken scene-graph line puts the world in its error state.
+    WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 640\nwindowHeight 480\n", true,
+              "function Main()\n{\n}\n", false,
+              "SceneGraph \"s\"\n{\n    Entity \"e\"\n    {\n        Scale 1\n    }\n}\n");
     Player player;
     ASSERT_TRUE(player.Started());
     const std::string window = player.WaitForWindow();
@@ -462,9 +473,8 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
 
     const std::string log = ReadTextFile("Run.log");
     EXPECT_NE(log.find("WasLoaded, compiled and linked zelscript files\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Error: World::Create(), the world demo has no root entity of type SceneGraph\r\n"),
-              std::string::npos)
-        << log;
+    EXPECT_NE(log.find("Error: World::LoadSceneGraph(), invalid Scale for entity e\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("World created\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("World demo full release\r\n"), std::string::npos) << log;
     EXPECT_EQ(LastLine(log), "Engine shutdown\r\n") << log;
 }

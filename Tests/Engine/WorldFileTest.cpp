@@ -1,5 +1,5 @@
 // The world: its world file read statement by statement with the logged
-// errors, creation into the error state when the 3D root cannot be made,
+// errors, creation of the scene root and the main function's error state,
 // resuming, full and partial releases, and the world stack running real
 // worlds from world files.
 #include "World/World.h"
@@ -133,8 +133,8 @@ const WorldFileCase WorldFileCases[] = {
      "World::Load(), illegal command on line 3\r\n"},
     {"AStringBankThatIsMissing", "StringBank \"missing\"\nZelScript \"main\"\n", false, "Loading world file w"},
     {"LoadersNotInTheProgramAreSkippedWithAWarning",
-     "Layout \"menu\"\nInteraction \"talk\"\nVertexAnimation \"flag\"\nZelScript \"main\"\n", true,
-     "Warning: World::Load(), vertex animations cannot be loaded yet, VertexAnimation flag skipped\r\n"},
+     "Layout \"menu\"\nInteraction \"talk\"\nZelScript \"main\"\n", true,
+     "Warning: World::Load(), interactions cannot be loaded yet, Interaction talk skipped\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(World, WorldFile, testing::ValuesIn(WorldFileCases),
@@ -186,7 +186,6 @@ TEST_F(WorldFixture, CreatesIntoTheErrorStateWhenTheMainFunctionIsMissing)
     const std::string expected =
         "<---------------------------------------------------------------->\r\n"
         "Creating world w\r\n"
-        "Error: World::Create(), couldn't create the root _World_w of type SceneGraph\r\n"
         "Loading world file w\r\n"
         "Parsed world file w\r\n"
         "<--------------------------------------------->\r\n"
@@ -201,16 +200,17 @@ TEST_F(WorldFixture, CreatesIntoTheErrorStateWhenTheMainFunctionIsMissing)
     EXPECT_FALSE(Logged("World created"));
 }
 
-TEST_F(WorldFixture, EntersTheErrorStateAtTheRootWhenTheMainFunctionExists)
+TEST_F(WorldFixture, CreatesItsSceneRootAndRunsTheMainFunctionOnIt)
 {
     test::WriteTextFile("ZelScripts/main.zelscript", "function Main()\n{\n}\n");
     WriteWorld("w", "ZelScript \"main\"\nMainFunction \"Main\"\n");
     World world("w");
     EXPECT_TRUE(world.Create());
-    EXPECT_TRUE(scripts.GetError());
-    EXPECT_EQ(world.GetRoot(), nullptr) << "no stand-in root";
-    EXPECT_TRUE(Logged("Error: World::Create(), the world w has no root entity of type SceneGraph\r\n")) << Log();
-    EXPECT_FALSE(Logged("World created"));
+    EXPECT_FALSE(scripts.GetError()) << Log();
+    ASSERT_NE(world.GetRoot(), nullptr);
+    EXPECT_EQ(world.GetRoot()->GetName(), String("_World_w"));
+    EXPECT_NE(world.GetRoot()->GetScriptProcessor(), nullptr);
+    EXPECT_TRUE(Logged("World created\r\n")) << Log();
 }
 
 TEST_F(WorldFixture, TurnsTheClearColourGreyWhenTheWorldFileFails)
@@ -245,7 +245,8 @@ TEST_F(WorldFixture, MakesItsTwoDimensionalRootAndPublishesItsHandle)
     EXPECT_EQ(entities2D.Get("_World2D_w"), root2D);
     EXPECT_EQ(globals.Get("world2DEntityID")->GetNumber(), root2D->GetHandle());
     EXPECT_TRUE(globals.Get("world2DEntityID")->IsConstant());
-    EXPECT_EQ(globals.Get("worldEntityID")->GetNumber(), 0);
+    ASSERT_NE(world.GetRoot(), nullptr);
+    EXPECT_EQ(globals.Get("worldEntityID")->GetNumber(), world.GetRoot()->GetHandle());
     EXPECT_TRUE(globals.Get("worldEntityID")->IsConstant());
 }
 

@@ -34,6 +34,9 @@ TEST_F(EntityContainerTest, EachTypeNameMakesItsClassWithTheKindBitsOfItsBases)
     };
     const Case cases[] = {
         {"Entity", 0},
+        {"RenderableEntity", EntityKind::Renderable},
+        // The scene-graph bit comes with its initialisation.
+        {"SceneGraph", EntityKind::Renderable},
         {"Camera", EntityKind::Camera},
         {"FreeCamera", EntityKind::Camera | EntityKind::FreeCamera},
         {"FollowCamera", EntityKind::Camera | EntityKind::FollowCamera},
@@ -69,7 +72,8 @@ TEST_F(EntityContainerTest, AnEmptyTypeNameTakesTheFirstRegisteredTypeInByteOrde
 {
     Entity* entity = entities->Create("x", "");
     ASSERT_NE(entity, nullptr);
-    EXPECT_EQ(entity->GetKindBits(), EntityKind::Camera);
+    // "BillboardEntity" comes first of the types registered so far.
+    EXPECT_EQ(entity->GetKindBits(), EntityKind::Billboard);
 }
 
 TEST_F(EntityContainerTest, ATakenNameOrAnUnknownTypeCreatesNothing)

@@ -1,7 +1,7 @@
-// The pick cone: the sphere test against the exact distance from a point to
-// a cone, the line form of a zero half-angle, and carrying a query into
-// another frame.
-#include "World/PickCone.h"
+// The pick cone as the world culls with it: the sphere test against the
+// exact distance from a point to a cone, the line form of a zero half-angle,
+// and carrying a query into another frame.
+#include "Graphics/PickCone.h"
 
 #include "World/Sphere.h"
 
@@ -27,7 +27,7 @@ PickCone MakeCone(const Vector3& origin, const Vector3& direction, float halfAng
     query.direction = direction;
     query.halfAngle = halfAngle;
     PickCone cone;
-    cone.FromQuery(query);
+    cone.Set(query);
     return cone;
 }
 
@@ -50,7 +50,7 @@ double DistanceToCone(const Vector3& point, const Vector3& apex, const Vector3& 
     return length * std::sin(angle - halfAngle);
 }
 
-TEST(PickConeTest, FromQueryKeepsTheSineTermsOnlyForAConeWithAnAngle)
+TEST(PickConeTest, SetKeepsTheSineTermsOnlyForAConeWithAnAngle)
 {
     const PickCone line = MakeCone(Vector3(1, 2, 3), Vector3(0, 0, 1), 0.0f);
     EXPECT_EQ(line.cosineSquared, 1.0f);
@@ -64,10 +64,10 @@ TEST(PickConeTest, FromQueryKeepsTheSineTermsOnlyForAConeWithAnAngle)
 TEST(PickConeTest, ZeroHalfAngleTestsTheWholeLineAlsoBehindTheApex)
 {
     const PickCone line = MakeCone(Vector3(0, 0, 0), Vector3(0, 0, 1), 0.0f);
-    EXPECT_TRUE(line.IntersectsSphere(Sphere(Vector3(0.5f, 0, 40), 1.0f)));
-    EXPECT_TRUE(line.IntersectsSphere(Sphere(Vector3(0.5f, 0, -40), 1.0f)));
-    EXPECT_TRUE(line.IntersectsSphere(Sphere(Vector3(0, 3, 9), 3.0f)));
-    EXPECT_FALSE(line.IntersectsSphere(Sphere(Vector3(0, 3.01f, 9), 3.0f)));
+    EXPECT_TRUE(line.IntersectsSphere(Vector3(0.5f, 0, 40), 1.0f));
+    EXPECT_TRUE(line.IntersectsSphere(Vector3(0.5f, 0, -40), 1.0f));
+    EXPECT_TRUE(line.IntersectsSphere(Vector3(0, 3, 9), 3.0f));
+    EXPECT_FALSE(line.IntersectsSphere(Vector3(0, 3.01f, 9), 3.0f));
 }
 
 TEST(PickConeTest, SphereTestAgreesWithTheDistanceToTheCone)
@@ -87,7 +87,7 @@ TEST(PickConeTest, SphereTestAgreesWithTheDistanceToTheCone)
             continue;
         const bool expected = distance <= sphere.radius;
         (expected ? hits : misses)++;
-        EXPECT_EQ(MakeCone(apex, axis, halfAngle).IntersectsSphere(sphere), expected)
+        EXPECT_EQ(MakeCone(apex, axis, halfAngle).IntersectsSphere(sphere.centre, sphere.radius), expected)
             << "case " << i << ": distance " << distance << ", radius " << sphere.radius;
     }
     // Both answers were exercised in numbers.

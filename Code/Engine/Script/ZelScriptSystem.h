@@ -16,8 +16,9 @@
 // The six lists each hold one counted reference per entry, given back by
 // ReleaseResources (the world's full release) through the container of the
 // list's kind, in the order of ZelScriptResourceList. Those containers sit
-// above this library: each registers its release function with
-// SetResourceReleaser when it exists.
+// above this library, and most exist before it: the engine registers their
+// release functions with SetResourceReleaser once the script system exists
+// (World/ScriptResourceReleasers.h).
 #pragma once
 
 #include "Foundation/Resource.h"

@@ -15,8 +15,8 @@
 //
 // The render-target manager draws through a camera as a RenderCamera: the
 // view is the inverse world matrix, the projection is brought up to date
-// when stale, the eye is the translation, the ID the entity's handle, and the
-// manager's reference is the entity's own count. GetFrustum keeps the view
+// when stale, the eye is the world position, the ID the entity's handle,
+// and the manager's reference is the entity's own count. GetFrustum keeps the view
 // volume (from inverse world x projection) until the lens or the pose
 // changes; the visibility walk tests bounding spheres against it.
 //
@@ -93,7 +93,7 @@ public:
     void ReleaseCameraReference() override { Release(); }
     const Matrix4& GetCameraViewMatrix() override { return GetInverseWorldMatrix(); }
     const Matrix4& GetCameraProjectionMatrix() override;
-    Vector3 GetCameraEyePosition() const override { return GetTranslation(); }
+    Vector3 GetCameraEyePosition() override { return GetWorldPosition(); }
     bool IsProjectionValid() const { return projectionValid; }
     bool IsFrustumValid() const { return frustumValid; }
 

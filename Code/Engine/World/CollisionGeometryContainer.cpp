@@ -177,4 +177,12 @@ CollisionGeometry* CollisionGeometryContainer::LoadMesh(const String& name, cons
     return Adopt(name, mesh.release());
 }
 
+void CollisionGeometryContainer::ReleaseResource(Resource* resource)
+{
+    if (CollisionGeometryContainer* container = GetInstance(); container != nullptr && resource != nullptr)
+    {
+        container->Release(static_cast<CollisionGeometry*>(resource));
+    }
+}
+
 } // namespace velmar

@@ -45,6 +45,11 @@ public:
     // is held already.
     CollisionGeometry* Load(const String& name);
 
+    // Gives back one reference on one of this container's resources: the
+    // release function of the script system's world-scope list of its kind.
+    // Nothing while there is no container.
+    static void ReleaseResource(Resource* resource);
+
 private:
     CollisionGeometry* LoadCylinder(const String& name, const String& path, const uint8_t* data, uint64_t size);
     CollisionGeometry* LoadMesh(const String& name, const String& path, const uint8_t* data, uint64_t size);

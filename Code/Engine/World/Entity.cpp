@@ -1,7 +1,13 @@
 // Entity: transforms, caches, integration and bounds (see Entity.h).
 #include "World/Entity.h"
 
+#include "Foundation/Variable.h"
+#include "Foundation/VariableContainer.h"
+#include "Graphics/RenderTargetManager.h"
+#include "Graphics/TextRenderer.h"
+#include "World/Camera.h"
 #include "World/EntityDefinition.h"
+#include "World/EntityOctree.h"
 #include "World/NodeKinds.h"
 
 #include <cmath>
@@ -47,7 +53,14 @@ Entity::Entity() : StateEntity(ResourceType::Entity)
                           Vector3(BoundsExtent, BoundsExtent, BoundsExtent));
 }
 
-Entity::~Entity() = default;
+Entity::~Entity()
+{
+    // The octree must never list a dead entity.
+    if (octree != nullptr)
+    {
+        octree->Remove(this);
+    }
+}
 
 Entity* Entity::GetParentEntity() const
 {
@@ -249,6 +262,33 @@ void Entity::InvalidateTransform()
             static_cast<Entity*>(child)->InvalidateTransform();
         }
     }
+    if (octree != nullptr)
+    {
+        octree->Reinsert(this);
+    }
+}
+
+bool Entity::ShowsNames()
+{
+    VariableContainer* globals = VariableContainer::GetInstance();
+    const Variable* show = globals != nullptr ? globals->Get("showEntityNames") : nullptr;
+    return show != nullptr && show->GetNumber() != 0;
+}
+
+void Entity::RenderName()
+{
+    RenderTargetManager* targets = RenderTargetManager::GetInstance();
+    TextRenderer* text = TextRenderer::GetInstance();
+    if (targets == nullptr || targets->GetCamera() == nullptr || text == nullptr)
+    {
+        return;
+    }
+    // Only camera entities are ever made the render-target manager's camera.
+    Camera* camera = static_cast<Camera*>(targets->GetCamera());
+    const Vector2 p = camera->WorldToScreen(GetWorldPosition());
+    text->shadow = true;
+    text->Printf(std::floor(p.x), std::floor(p.y), 0xFFFFFFFF, text->GetDefaultFont(),
+                 TextRenderer::AlignLeft, "%s", GetName().GetText());
 }
 
 void Entity::Update(float dt)

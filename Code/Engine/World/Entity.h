@@ -42,6 +42,8 @@ namespace velmar
 {
 
 class EntityDefinition;
+class EntityOctree;
+class OctreeNode;
 
 class Entity : public StateEntity
 {
@@ -65,7 +67,8 @@ public:
     void Update(float dt) override;
     // Sets the initialised flag, then initialises every child in order.
     virtual void Initialise();
-    // Clears the derived caches down the subtree (nothing while notify is clear).
+    // Clears the derived caches down the subtree and files the entity anew
+    // in its octree, when it is in one (nothing while notify is clear).
     virtual void InvalidateTransform();
     // Copies the definition's data record; has-definition := true. Null does nothing.
     virtual void SetDefinition(const EntityDefinition* definition);
@@ -132,6 +135,24 @@ public:
     const EntityDefinitionData& GetDefinitionData() const { return definitionData; }
     bool HasDefinition() const { return hasDefinition; }
 
+    // The octree node that holds the entity and its octree; both null while
+    // it is filed in none (always so for an entity added to the scene after
+    // it was initialised). Only the octree sets them.
+    OctreeNode* GetOctreeNode() const { return octreeNode; }
+    EntityOctree* GetOctree() const { return octree; }
+    void SetOctreeEntry(OctreeNode* node, EntityOctree* tree)
+    {
+        octreeNode = node;
+        octree = tree;
+    }
+
+    // Prints the name at the entity's screen position through the current
+    // camera, white with a shadow, in the text renderer's default font.
+    void RenderName();
+    // The engine's "showEntityNames" console variable, read as it is now;
+    // false where no such global exists.
+    static bool ShowsNames();
+
 protected:
     // The parent as an Entity, or null for a root (or a parent of another family).
     Entity* GetParentEntity() const;
@@ -151,6 +172,8 @@ private:
     AABB worldBox;
     AABB subtreeBox;
     uint8_t flags = FlagNotify | FlagSpatial;
+    OctreeNode* octreeNode = nullptr;
+    EntityOctree* octree = nullptr;
     EntityDefinitionData definitionData;
     bool hasDefinition = false;
 };

@@ -3,11 +3,16 @@
 #include "World/EntityContainer.h"
 
 #include "Foundation/LogFile.h"
+#include "World/BillboardEntity.h"
 #include "World/Camera.h"
 #include "World/FirstPersonCamera.h"
 #include "World/FollowCamera.h"
 #include "World/FreeCamera.h"
+#include "World/Light.h"
 #include "World/LookAtCameraOverride.h"
+#include "World/NodeKinds.h"
+#include "World/RenderableEntity.h"
+#include "World/SceneGraph.h"
 
 #include <vector>
 
@@ -28,15 +33,19 @@ struct CreatorEntry
     Entity* (*creator)();
 };
 
-// In registration order. The character, light, billboard, spline, scene
-// graph and renderable classes register here as they are added.
+// In registration order. The character, light, billboard and spline
+// classes register here as they are added.
 constexpr CreatorEntry Creators[] = {
     {"Entity", &CreateEntityOf<Entity>},
+    {"RenderableEntity", &CreateEntityOf<RenderableEntity>},
+    {"SceneGraph", &CreateEntityOf<SceneGraph>},
+    {"Light", &CreateEntityOf<Light>},
     {"Camera", &CreateEntityOf<Camera>},
     {"FreeCamera", &CreateEntityOf<FreeCamera>},
     {"FollowCamera", &CreateEntityOf<FollowCamera>},
     {"LookAtCameraOverride", &CreateEntityOf<LookAtCameraOverride>},
     {"FirstPersonCamera", &CreateEntityOf<FirstPersonCamera>},
+    {"BillboardEntity", &CreateEntityOf<BillboardEntity>},
 };
 
 } // namespace
@@ -96,6 +105,27 @@ bool EntityContainer::Rename(Entity* entity, const String& newName)
         return false;
     }
     return true;
+}
+
+void EntityContainer::ReleaseGroupResources(const String& groupName)
+{
+    for (const auto& entry : GetResources())
+    {
+        Entity* entity = entry.second;
+        if (!entity->IsKind(EntityKind::Interaction))
+        {
+            continue;
+        }
+        const String* group = entity->GetGroup();
+        const bool inGroup = group != nullptr ? *group == groupName : groupName.IsEmpty();
+        if (!inGroup)
+        {
+            continue;
+        }
+        // The links between interaction entities (targets, partners, head-look
+        // targets) are cut here once those classes exist; none can be held
+        // before then.
+    }
 }
 
 int32_t EntityContainer::ReleaseNode(Node* node)

@@ -44,6 +44,12 @@ public:
     // here: the other entity would lose its entry.
     bool Rename(Entity* entity, const String& newName);
 
+    // Before a world's entities are released: the interaction entities of
+    // that group (an entity without a group matches only the empty name) let
+    // go of the counted references they hold on one another, so that
+    // releasing the world's tree brings every count to zero.
+    void ReleaseGroupResources(const String& groupName);
+
     int32_t ReleaseNode(Node* node) override;
 };
 

@@ -3,6 +3,7 @@
 
 #include "Foundation/Engine/CodeSectionServices.h"
 #include "Foundation/Engine/WorldManager.h"
+#include "Foundation/FileManager.h"
 #include "Foundation/LogFile.h"
 #include "Foundation/ScriptNode.h"
 #include "Foundation/ScriptParser.h"
@@ -13,12 +14,16 @@
 #include "Foundation/Matrix3.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MaterialContainer.h"
+#include "Graphics/MaterialFile.h"
 #include "Graphics/Render2DManager.h"
+#include "Graphics/RenderQueue.h"
 #include "Graphics/RenderStateManager.h"
 #include "Graphics/RenderTarget.h"
 #include "Graphics/RenderTargetContainer.h"
 #include "Graphics/RenderTargetManager.h"
 #include "Graphics/TextRenderer.h"
+#include "Graphics/VertexAnimationManager.h"
+#include "Graphics/VideoManager.h"
 #include "Platform/FlashManager.h"
 #include "Platform/SoundContainer.h"
 #include "Platform/SoundSystem.h"
@@ -26,12 +31,18 @@
 #include "Script/ZelScriptProcessorContainer.h"
 #include "Script/ZelScriptSystem.h"
 #include "Script/ZelScriptWorldLoader.h"
+#include "World/BillboardContainer.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
 #include "World/Interface/Entity2D.h"
+#include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
+#include "World/Interface/Sprite2DContainer.h"
+#include "World/Interface/WindowList.h"
+
+#include <exception>
 
 namespace velmar
 {
@@ -172,6 +183,11 @@ bool World::Create()
         SetError();
         return true;
     }
+    if (!LoadSceneGraphs())
+    {
+        SetError();
+        return true;
+    }
     root->SetFunction(mainFunction);
     root->Initialise();
 
@@ -236,9 +252,26 @@ void World::SetResourceGroup(const String& group)
     SetGroupOf<EntityContainer>(group);
     SetGroupOf<EntityDefinitionContainer>(group);
     SetGroupOf<Entity2DContainer>(group);
+    SetGroupOf<Sprite2DContainer>(group);
+    SetGroupOf<DialogBoxDefinitionContainer>(group);
+    SetGroupOf<BillboardContainer>(group);
     SetGroupOf<CollisionGeometryContainer>(group);
     SetGroupOf<SoundContainer>(group);
     SetGroupOf<ZelScriptProcessorContainer>(group);
+
+    // Once per world: a world suspended and resumed keeps the level it has.
+    if (!group.IsEmpty() && !levelsPushed)
+    {
+        if (VideoManager* videos = VideoManager::GetInstance())
+        {
+            videos->PushHeap();
+        }
+        if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
+        {
+            animations->PushHeap();
+        }
+        levelsPushed = true;
+    }
 }
 
 bool World::Load()
@@ -445,9 +478,31 @@ bool World::LoadVertexAnimationLine(const ScriptNode& line)
         LogLine("World::Load(), unnamed VertexAnimation file\r\n");
         return false;
     }
-    LogLine("Warning: World::Load(), vertex animations cannot be loaded yet, VertexAnimation %s skipped\r\n",
-            animation.GetText());
-    return true;
+    const String path = animation + ".vertanim";
+    VertexAnimationManager* animations = VertexAnimationManager::GetInstance();
+    try
+    {
+        if (animations == nullptr)
+        {
+            throw FileManagerException::UnknownError;
+        }
+        animations->Load(animation, path);
+        return true;
+    }
+    catch (FileManagerException::type code)
+    {
+        LogLine("World::Load(), unable to load VertexAnimation file '%s': %s\r\n", path.GetText(),
+                FileManagerException::GetText(code));
+    }
+    catch (const std::exception& error)
+    {
+        LogLine("World::Load(), unable to load VertexAnimation file '%s': %s\r\n", path.GetText(), error.what());
+    }
+    catch (...)
+    {
+        LogLine("World::Load(), unable to load VertexAnimation file '%s'\r\n", path.GetText());
+    }
+    return false;
 }
 
 void World::Update()
@@ -478,6 +533,10 @@ void World::Update()
         return;
     }
 
+    if (WindowList* windows = WindowList::GetInstance())
+    {
+        windows->Update(dt);
+    }
     if (root != nullptr)
     {
         root->Update(dt);
@@ -533,6 +592,10 @@ void World::Render()
     // frame; the 2D interface and the overlays go into the 2D batch, which
     // the end of the frame draws.
     ApplyVirtualCoordinates();
+    if (WindowList* windows = WindowList::GetInstance())
+    {
+        windows->Render();
+    }
     if (root2D != nullptr)
     {
         root2D->Render();
@@ -559,9 +622,20 @@ void World::Release()
     {
         services->SetCurrentCamera(nullptr);
     }
+    // Queued draws and the current light hold references to this world's
+    // entities, which a world run above it must not draw.
+    if (RenderQueue* queue = RenderQueue::GetInstance())
+    {
+        queue->SetLight(nullptr);
+        queue->Clear();
+    }
     if (SoundSystem* sounds = SoundSystem::GetInstance())
     {
         sounds->StopAll();
+    }
+    if (WindowList* windows = WindowList::GetInstance())
+    {
+        windows->Clear();
     }
 
     if (GetUnload())
@@ -570,6 +644,18 @@ void World::Release()
         if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
         {
             scripts->ReleaseResources();
+        }
+        if (levelsPushed)
+        {
+            levelsPushed = false;
+            if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
+            {
+                animations->PopHeap();
+            }
+            if (VideoManager* videos = VideoManager::GetInstance())
+            {
+                videos->PopHeap();
+            }
         }
         // The roots belong to the world's group and go with it.
         root = nullptr;
@@ -580,6 +666,11 @@ void World::Release()
         ReleaseGroupOf<EntityContainer>(name);
         ReleaseGroupOf<EntityDefinitionContainer>(name);
         ReleaseGroupOf<Entity2DContainer>(name);
+        ReleaseGroupOf<Sprite2DContainer>(name);
+        ReleaseGroupOf<DialogBoxDefinitionContainer>(name);
+        ReleaseGroupOf<BillboardContainer>(name);
+        // After the billboards, which hold references of their own.
+        billboardMaterials.clear();
         ReleaseGroupOf<CollisionGeometryContainer>(name);
         ReleaseGroupOf<SoundContainer>(name);
         ReleaseGroupOf<ZelScriptProcessorContainer>(name);

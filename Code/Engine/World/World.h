@@ -31,7 +31,8 @@
 //     MainFunction "name"     the function the 3D root runs (at most once)
 //     StringBank "name"       loaded now
 //     Definition "name"       loaded now
-//     Layout, Interaction, VertexAnimation "name"
+//     VertexAnimation "name"  name + ".vertanim" loaded now, under name
+//     Layout, Interaction "name"
 //                             checked; their loaders are not part of the
 //                             program yet, so they are skipped with a warning
 //     ParticleAnimation "name" recorded
@@ -45,6 +46,7 @@
 #include "Foundation/String.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmar
@@ -52,6 +54,7 @@ namespace velmar
 
 class Entity;
 class Entity2D;
+class MaterialFile;
 class ScriptNode;
 
 class World : public CodeSection
@@ -90,6 +93,23 @@ public:
     bool Load();
     // Compiles and links the script files Load recorded, with their includes.
     bool LoadZelScripts();
+
+    // Scene-graph files (WorldSceneGraph.cpp). Reads "SceneGraphs/" + file +
+    // ".txt" and builds its entities under parent: every SceneGraph block
+    // for an empty block name, else only the block of exactly that name;
+    // Billboard blocks only when loadBillboards is set. False (after a
+    // logged error) at the first failing line; what earlier lines built
+    // stays, in the current group.
+    bool LoadSceneGraph(Entity* parent, const String& file, const String& block, bool loadBillboards);
+    // One entity block and its children, added to parent once all of it was
+    // read; on failure the entity is released and false returned.
+    bool LoadEntity(const ScriptNode& line, Entity* parent);
+    // One Billboard block into the billboard container.
+    bool LoadBillboard(const ScriptNode& line);
+    // Every recorded scene-graph file into the 3D root, in file order.
+    bool LoadSceneGraphs();
+    // Whether the line's first token is a word naming an entity class.
+    static bool IsEntityType(const ScriptNode& line);
 
     // Makes the group current in every resource container; an empty name
     // ends the group.
@@ -169,6 +189,13 @@ private:
     Entity2D* root2D = nullptr;
     String mainFunction;
     bool mainFunctionSeen = false;
+    // The readers of the scene graphs' BillboardMaterials blocks. Each holds
+    // its materials' creation references, so the materials live until the
+    // world's full release, which drops the readers.
+    std::vector<std::unique_ptr<MaterialFile>> billboardMaterials;
+    // The world's level of vertex animations is pushed (once, at its first
+    // group) and not yet popped by a full release.
+    bool levelsPushed = false;
     uint32_t clearColour = DefaultClearColour;
     float gravity = DefaultGravity;
     FadeState fadeState = FadeIdle;

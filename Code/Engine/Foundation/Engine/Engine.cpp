@@ -31,13 +31,18 @@
 #include "Graphics/TextRenderer.h"
 #include "Graphics/RenderTargetManager.h"
 #include "Script/ZelScriptSystem.h"
+#include "World/BillboardContainer.h"
 #include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
 #include "World/FreeCamera.h"
 #include "World/Interface/Entity2D.h"
+#include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
+#include "World/Interface/Sprite2DContainer.h"
+#include "World/Interface/WindowList.h"
+#include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
 #include <chrono>
@@ -231,6 +236,9 @@ bool Engine::Initialise()
         return false;
     }
     logFile->Print("GraphicsDevice created\r\n");
+    billboardContainer = std::make_unique<BillboardContainer>();
+    // Its default sprite needs the material and texture containers.
+    spriteContainer = std::make_unique<Sprite2DContainer>();
     Camera::SetViewport(&cameraViewport);
 
     flashManager = std::make_unique<FlashManager>();
@@ -266,8 +274,11 @@ bool Engine::Initialise()
     }
 
     stringContainer = std::make_unique<StringContainer>();
+    windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
+    dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
+    RegisterScriptResourceReleasers(*scriptSystem);
     PublishDefaultFont();
     worldManager = std::make_unique<WorldManager>(&MakeWorld);
     CodeSection::SetServices(this);
@@ -291,9 +302,14 @@ void Engine::Shutdown()
         FreeCamera::SetInput(nullptr);
     }
     scriptSystem.reset();
+    dialogBoxDefinitionContainer.reset();
     entityDefinitionContainer.reset();
+    windowList.reset();
     flashManager.reset();
     stringContainer.reset();
+    videoManager.ReleaseAll();
+    // Before the graphics device: each playing buffer holds a reference.
+    vertexAnimationManager.ReleaseAll();
     soundSystem.reset();
     if (textRenderer != nullptr)
     {
@@ -315,6 +331,8 @@ void Engine::Shutdown()
     {
         Camera::SetViewport(nullptr);
     }
+    spriteContainer.reset();
+    billboardContainer.reset();
     graphicsDevice.reset();
     windowManager.reset();
     frameTimer.reset();
@@ -440,6 +458,8 @@ float Engine::TickFrameTime()
 
 bool Engine::UpdateServices(float dt)
 {
+    videoManager.Update(dt);
+    vertexAnimationManager.Update(dt);
     if (windowManager != nullptr && windowManager->PumpMessages())
     {
         // Whatever a world asked for, the program ends with its window.
@@ -491,6 +511,7 @@ void Engine::FillFrameInput()
         interfaceMouse.y = static_cast<float>(mouse->position[1]);
         interfaceMouse.leftHeld = mouse->IsButtonDown(0);
         interfaceMouse.leftPressed = mouse->WasButtonPressed(0);
+        interfaceMouse.wheel = mouse->movement[2];
     }
     if (const Render2DManager* batcher = Render2DManager::GetInstance())
     {

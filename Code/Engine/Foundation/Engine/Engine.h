@@ -9,11 +9,11 @@
 //
 // Between Initialise and Shutdown the world stack (WorldManager::Run) runs
 // the frame loop; the engine is its CodeSectionServices: it ticks the frame
-// timer, runs the per-frame services (window messages, input, sound, Flash)
-// and reports a stop when the window is closed (which also ends the program,
-// whatever a world asked for) or Escape is pressed while quit-on-Escape is
-// on. After the input update it hands the frame's keys and mouse to the free
-// camera and the 2D interface.
+// timer, runs the per-frame services (video textures, vertex animations,
+// window messages, input, sound, Flash) and reports a stop when the window
+// is closed (which also ends the program, whatever a world asked for) or
+// Escape is pressed while quit-on-Escape is on. After the input update it
+// hands the frame's keys and mouse to the free camera and the 2D interface.
 //
 // The command line turns the run log off only when the whole text is exactly
 // "--no_log_file"; then nothing is written anywhere.
@@ -29,6 +29,8 @@
 #include "Foundation/Engine/CodeSectionServices.h"
 #include "Foundation/Singleton.h"
 #include "Foundation/String.h"
+#include "Graphics/VertexAnimationManager.h"
+#include "Graphics/VideoManager.h"
 #include "ScriptLibrary/ScriptLibraryBindings.h"
 #include "World/FreeCameraInput.h"
 #include "World/Interface/Entity2DMouse.h"
@@ -40,6 +42,10 @@
 namespace velmar
 {
 
+class BillboardContainer;
+class DialogBoxDefinitionContainer;
+class Sprite2DContainer;
+class WindowList;
 class CollisionGeometryContainer;
 class D3DGraphicsDevice;
 class Entity2DContainer;
@@ -117,12 +123,20 @@ private:
     std::unique_ptr<LogFile> logFile;
     std::unique_ptr<PCWindowManager> windowManager;
     std::unique_ptr<D3DGraphicsDevice> graphicsDevice;
+    // Beside the graphics device, whose materials the billboards hold.
+    std::unique_ptr<BillboardContainer> billboardContainer;
+    std::unique_ptr<Sprite2DContainer> spriteContainer;
     std::unique_ptr<PCFileManager> fileManager;
     std::unique_ptr<PackFileSystem> packFileSystem;
     std::unique_ptr<PCInputManager> inputManager;
     std::unique_ptr<TextRenderer> textRenderer;
     // One reference, given back to the text renderer at shutdown.
     Font* defaultFont = nullptr;
+    // Lives with the engine; its videos go at shutdown before the graphics
+    // device and the sound system they draw and play through.
+    VideoManager videoManager;
+    // Lives with the engine; its levels follow the worlds.
+    VertexAnimationManager vertexAnimationManager;
     std::unique_ptr<PCSoundSystem> soundSystem;
     std::unique_ptr<WorldManager> worldManager;
     std::unique_ptr<ResourceManager> resourceManager;
@@ -132,7 +146,10 @@ private:
     std::unique_ptr<ZelScriptSystem> scriptSystem;
     std::unique_ptr<CollisionGeometryContainer> collisionGeometryContainer;
     std::unique_ptr<StringContainer> stringContainer;
+    // The open windows; their references go back to the 2D entity container.
+    std::unique_ptr<WindowList> windowList;
     std::unique_ptr<EntityDefinitionContainer> entityDefinitionContainer;
+    std::unique_ptr<DialogBoxDefinitionContainer> dialogBoxDefinitionContainer;
 
     std::unique_ptr<FrameTimer> frameTimer;
     float frameTime = 1.0f / 60.0f;
