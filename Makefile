@@ -48,29 +48,19 @@ release-suites: release-configure
 # first failing step still fails the run.
 XVFB  = $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1280x1024x24")
 CTEST = $(TEST_ENV) $(XVFB) ctest --output-on-failure -j $(JOBS)
-# The script suites need no display (and two xvfb-run -a side by side can
-# race for one display number).
-CTEST_HEADLESS = $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
-# The two builds run side by side, so that either one's last long files
-# overlap the other's work, and so do the two test runs.
 test: deps
 	@t0=$$(date +%s); \
-	$(MAKE) --no-print-directory configure release-configure || exit 1; \
-	cmake --build $(BUILD) -j $(JOBS) > $(BUILD)/build.log 2>&1 & debug=$$!; \
-	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target $(RELEASE_SUITES) > $(RELEASE_BUILD)/build.log 2>&1 & release=$$!; \
-	wait $$debug; built=$$?; t1=$$(date +%s); wait $$release; releaseBuilt=$$?; t2=$$(date +%s); \
-	cat $(BUILD)/build.log $(RELEASE_BUILD)/build.log; \
-	if [ $$built -ne 0 ] || [ $$releaseBuilt -ne 0 ]; then exit 1; fi; \
-	mkdir -p $(BUILD)/run/PakFiles; \
-	$(CTEST_HEADLESS) --test-dir $(RELEASE_BUILD) -L '^($(subst $() ,|,$(RELEASE_SUITES)))$$' \
-	    > $(RELEASE_BUILD)/tests.log 2>&1 & release=$$!; \
+	$(MAKE) --no-print-directory build || exit 1; t1=$$(date +%s); \
+	$(MAKE) --no-print-directory release-suites || exit 1; t2=$$(date +%s); \
 	$(CTEST) --test-dir $(BUILD); status=$$?; t3=$$(date +%s); \
-	wait $$release; releaseStatus=$$?; t4=$$(date +%s); \
-	cat $(RELEASE_BUILD)/tests.log; \
-	printf 'make test: build %ss, release build %ss (side by side), tests %ss, release tests %ss (side by side), in all %ss\n' \
-	    $$((t1 - t0)) $$((t2 - t0)) $$((t3 - t2)) $$((t4 - t2)) $$((t4 - t0)); \
-	[ $$status -eq 0 ] && [ $$releaseStatus -eq 0 ]
+	if [ $$status -eq 0 ]; then \
+	    $(CTEST) --test-dir $(RELEASE_BUILD) \
+	        -L '^($(subst $() ,|,$(RELEASE_SUITES)))$$'; status=$$?; \
+	fi; t4=$$(date +%s); \
+	printf 'make test: build %ss, release build %ss, tests %ss, release tests %ss, in all %ss\n' \
+	    $$((t1 - t0)) $$((t2 - t1)) $$((t3 - t2)) $$((t4 - t3)) $$((t4 - t0)); \
+	exit $$status
 
 # The fuzz build is clang's, in a folder of its own; FUZZ_JOBS targets run
 # side by side. The first fault stops the run with its input saved.
