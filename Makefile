@@ -16,7 +16,7 @@ deps:
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	    -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DQUILLON_SANITIZE=ON >/dev/null
+	    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DQUILLON_SANITIZE=ON >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
