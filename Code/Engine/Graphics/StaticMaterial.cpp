@@ -60,6 +60,16 @@ void AddShaderReference(Resource* shader)
     }
 }
 
+// The slot holds shader, whose reference is already taken, and gives back
+// the one it held.
+template <typename T>
+void TakeShader(T*& slot, T* shader)
+{
+    T* old = slot;
+    slot = shader;
+    ReleaseShader(old);
+}
+
 } // namespace
 
 StaticMaterial::StaticMaterial() : MaterialResource(ResourceType::StaticMaterial) {}
@@ -96,36 +106,27 @@ void StaticMaterial::ReleaseShaders()
 
 void StaticMaterial::SetVertexShader(const String& shaderName)
 {
+    // The container's lookup has taken the reference the material keeps.
     VertexShaderContainer* shaders = VertexShaderContainer::GetInstance();
-    VertexShader* shader = shaders != nullptr ? shaders->GetVertexShader(shaderName) : nullptr;
-    VertexShader* old = vertexShader;
-    vertexShader = shader;
-    ReleaseShader(old);
+    TakeShader(vertexShader, shaders != nullptr ? shaders->GetVertexShader(shaderName) : nullptr);
 }
 
 void StaticMaterial::SetVertexShader(VertexShader* shader)
 {
     AddShaderReference(shader);
-    VertexShader* old = vertexShader;
-    vertexShader = shader;
-    ReleaseShader(old);
+    TakeShader(vertexShader, shader);
 }
 
 void StaticMaterial::SetPixelShader(const String& shaderName)
 {
     PixelShaderContainer* shaders = PixelShaderContainer::GetInstance();
-    PixelShader* shader = shaders != nullptr ? shaders->GetPixelShader(shaderName) : nullptr;
-    PixelShader* old = pixelShader;
-    pixelShader = shader;
-    ReleaseShader(old);
+    TakeShader(pixelShader, shaders != nullptr ? shaders->GetPixelShader(shaderName) : nullptr);
 }
 
 void StaticMaterial::SetPixelShader(PixelShader* shader)
 {
     AddShaderReference(shader);
-    PixelShader* old = pixelShader;
-    pixelShader = shader;
-    ReleaseShader(old);
+    TakeShader(pixelShader, shader);
 }
 
 StaticMaterial& StaticMaterial::operator=(const StaticMaterial& other)

@@ -1429,10 +1429,13 @@ void DeviceStore::ReleaseVertexDeclaration(DeviceVertexDeclaration declaration)
 // ---------------------------------------------------------------------------
 // Shaders
 
-DeviceResult DeviceStore::CreateVertexShader(const DeviceShaderCode& code, DeviceVertexShader& shader)
+// The vertex and pixel shaders are kept alike, each in its own map with its
+// own bound handle; the operation names which for the recording device.
+template <typename Handle>
+DeviceResult DeviceStore::CreateShaderIn(DeviceOp op, bool vertex, const DeviceShaderCode& code,
+                                         std::map<uint32_t, DeviceShaderCode>& shaders, Handle& shader)
 {
-    if (DeviceResult forced = Check(DeviceOp::CreateVertexShader,
-                                    {code.constantRegisters, static_cast<uint32_t>(code.samplers.size())});
+    if (DeviceResult forced = Check(op, {code.constantRegisters, static_cast<uint32_t>(code.samplers.size())});
         forced != DeviceResult::Ok)
     {
         return forced;
@@ -1442,101 +1445,78 @@ DeviceResult DeviceStore::CreateVertexShader(const DeviceShaderCode& code, Devic
         return DeviceResult::InvalidCall;
     }
     const uint32_t id = NewHandle();
-    vertexShaders.emplace(id, code);
-    if (!PlatformShaderCreated(true, id))
+    shaders.emplace(id, code);
+    if (!PlatformShaderCreated(vertex, id))
     {
-        vertexShaders.erase(id);
+        shaders.erase(id);
         return DeviceResult::InvalidCall;
     }
-    shader = static_cast<DeviceVertexShader>(id);
+    shader = static_cast<Handle>(id);
     return DeviceResult::Ok;
+}
+
+template <typename Handle>
+void DeviceStore::ReleaseShaderIn(DeviceOp op, bool vertex, Handle shader,
+                                  std::map<uint32_t, DeviceShaderCode>& shaders, Handle& bound)
+{
+    Check(op, {static_cast<uint32_t>(shader)});
+    const uint32_t id = static_cast<uint32_t>(shader);
+    if (shaders.count(id) == 0)
+    {
+        return;
+    }
+    if (bound == shader)
+    {
+        bound = Handle::None;
+    }
+    PlatformShaderReleased(vertex, id);
+    shaders.erase(id);
+}
+
+template <typename Handle>
+DeviceResult DeviceStore::SetShaderIn(DeviceOp op, Handle shader, const std::map<uint32_t, DeviceShaderCode>& shaders,
+                                      Handle& bound)
+{
+    if (DeviceResult forced = Check(op, {static_cast<uint32_t>(shader)}); forced != DeviceResult::Ok)
+    {
+        return forced;
+    }
+    if (!deviceCreated || (shader != Handle::None && shaders.count(static_cast<uint32_t>(shader)) == 0))
+    {
+        return DeviceResult::InvalidCall;
+    }
+    bound = shader;
+    return DeviceResult::Ok;
+}
+
+DeviceResult DeviceStore::CreateVertexShader(const DeviceShaderCode& code, DeviceVertexShader& shader)
+{
+    return CreateShaderIn(DeviceOp::CreateVertexShader, true, code, vertexShaders, shader);
 }
 
 DeviceResult DeviceStore::CreatePixelShader(const DeviceShaderCode& code, DevicePixelShader& shader)
 {
-    if (DeviceResult forced = Check(DeviceOp::CreatePixelShader,
-                                    {code.constantRegisters, static_cast<uint32_t>(code.samplers.size())});
-        forced != DeviceResult::Ok)
-    {
-        return forced;
-    }
-    if (!deviceCreated || code.source.empty())
-    {
-        return DeviceResult::InvalidCall;
-    }
-    const uint32_t id = NewHandle();
-    pixelShaders.emplace(id, code);
-    if (!PlatformShaderCreated(false, id))
-    {
-        pixelShaders.erase(id);
-        return DeviceResult::InvalidCall;
-    }
-    shader = static_cast<DevicePixelShader>(id);
-    return DeviceResult::Ok;
+    return CreateShaderIn(DeviceOp::CreatePixelShader, false, code, pixelShaders, shader);
 }
 
 void DeviceStore::ReleaseVertexShader(DeviceVertexShader shader)
 {
-    Check(DeviceOp::ReleaseVertexShader, {static_cast<uint32_t>(shader)});
-    const uint32_t id = static_cast<uint32_t>(shader);
-    if (vertexShaders.count(id) == 0)
-    {
-        return;
-    }
-    if (vertexShaderBound == shader)
-    {
-        vertexShaderBound = DeviceVertexShader::None;
-    }
-    PlatformShaderReleased(true, id);
-    vertexShaders.erase(id);
+    ReleaseShaderIn(DeviceOp::ReleaseVertexShader, true, shader, vertexShaders, vertexShaderBound);
 }
 
 void DeviceStore::ReleasePixelShader(DevicePixelShader shader)
 {
-    Check(DeviceOp::ReleasePixelShader, {static_cast<uint32_t>(shader)});
-    const uint32_t id = static_cast<uint32_t>(shader);
-    if (pixelShaders.count(id) == 0)
-    {
-        return;
-    }
-    if (pixelShaderBound == shader)
-    {
-        pixelShaderBound = DevicePixelShader::None;
-    }
-    PlatformShaderReleased(false, id);
-    pixelShaders.erase(id);
+    ReleaseShaderIn(DeviceOp::ReleasePixelShader, false, shader, pixelShaders, pixelShaderBound);
 }
 
 DeviceResult DeviceStore::SetVertexShader(DeviceVertexShader shader)
 {
-    if (DeviceResult forced = Check(DeviceOp::SetVertexShader, {static_cast<uint32_t>(shader)});
-        forced != DeviceResult::Ok)
-    {
-        return forced;
-    }
-    if (!deviceCreated ||
-        (shader != DeviceVertexShader::None && vertexShaders.count(static_cast<uint32_t>(shader)) == 0))
-    {
-        return DeviceResult::InvalidCall;
-    }
-    vertexShaderBound = shader;
-    return DeviceResult::Ok;
+    return SetShaderIn(DeviceOp::SetVertexShader, shader, vertexShaders, vertexShaderBound);
 }
 
 DeviceResult DeviceStore::SetPixelShader(DevicePixelShader shader)
 {
-    if (DeviceResult forced = Check(DeviceOp::SetPixelShader, {static_cast<uint32_t>(shader)});
-        forced != DeviceResult::Ok)
-    {
-        return forced;
-    }
-    if (!deviceCreated ||
-        (shader != DevicePixelShader::None && pixelShaders.count(static_cast<uint32_t>(shader)) == 0))
-    {
-        return DeviceResult::InvalidCall;
-    }
-    pixelShaderBound = shader;
-    return DeviceResult::Ok;
+    return SetShaderIn(DeviceOp::SetPixelShader, shader, pixelShaders, pixelShaderBound);
 }
 
 namespace

@@ -277,6 +277,18 @@ protected:
     const std::vector<VertexElement>* FindDeclaration(DeviceVertexDeclaration declaration) const;
     const DeviceShaderCode* FindShaderCode(bool vertex, uint32_t id) const;
 
+private:
+    template <typename Handle>
+    DeviceResult CreateShaderIn(DeviceOp op, bool vertex, const DeviceShaderCode& code,
+                                std::map<uint32_t, DeviceShaderCode>& shaders, Handle& shader);
+    template <typename Handle>
+    void ReleaseShaderIn(DeviceOp op, bool vertex, Handle shader, std::map<uint32_t, DeviceShaderCode>& shaders,
+                         Handle& bound);
+    template <typename Handle>
+    DeviceResult SetShaderIn(DeviceOp op, Handle shader, const std::map<uint32_t, DeviceShaderCode>& shaders,
+                             Handle& bound);
+
+protected:
     uint32_t GetState(RenderState state) const { return renderStates[static_cast<uint32_t>(state)]; }
     uint32_t GetSampler(uint32_t sampler, SamplerState state) const
     {
