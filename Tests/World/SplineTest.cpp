@@ -19,6 +19,7 @@
 #include "World/NodeKinds.h"
 #include "World/SceneGraph.h"
 #include "World/ThickSplineRender.h"
+#include "World/ThickSplineRenderException.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,38 @@ TEST_F(SplineTest, FinishingAgainReplacesTheTubeAndEveryBufferGoesBackWithTheSpl
     EXPECT_EQ(IndexBufferContainer::GetInstance()->GetCount(), indexBuffers);
     EXPECT_EQ(VertexBufferContainer::GetInstance()->GetCount(), vertexBuffers);
     EXPECT_EQ(MaterialContainer::GetInstance()->GetCount(), materials);
+}
+
+TEST_F(SplineTest, ABufferTheDeviceRefusesThrowsAndLeavesNothingBehind)
+{
+    const size_t indexBuffers = IndexBufferContainer::GetInstance()->GetCount();
+    const size_t vertexBuffers = VertexBufferContainer::GetInstance()->GetCount();
+    const size_t materials = MaterialContainer::GetInstance()->GetCount();
+    for (const DeviceOp refused : {DeviceOp::CreateIndexBuffer, DeviceOp::CreateVertexBuffer})
+    {
+        SplineEntity* spline = Make({{Line, Vector3(0, 0, 0)}, {Line, Vector3(10, 0, 0)}}, false);
+        Device().FailNext(refused, DeviceResult::OutOfVideoMemory);
+        try
+        {
+            spline->Terminate();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (ThickSplineRenderException::type code)
+        {
+            EXPECT_EQ(code, ThickSplineRenderException::BufferCreation);
+        }
+        EXPECT_EQ(spline->GetTube(), nullptr);
+        EXPECT_NE(spline->GetPointType(), SplineEntity::PointFinished);
+        EXPECT_EQ(IndexBufferContainer::GetInstance()->GetCount(), indexBuffers);
+        EXPECT_EQ(VertexBufferContainer::GetInstance()->GetCount(), vertexBuffers);
+        EXPECT_EQ(MaterialContainer::GetInstance()->GetCount(), materials);
+        // The device takes the buffers again: the spline can still be finished.
+        spline->Terminate();
+        EXPECT_NE(spline->GetTube(), nullptr);
+        entities->Release(spline);
+    }
+    EXPECT_STREQ(ThickSplineRenderException::GetMessage(ThickSplineRenderException::BufferCreation),
+                 "Couldn't create the buffers of the spline tube");
 }
 
 TEST_F(SplineTest, DegenerateControlPointsKeepThePathAndTheTubeFinite)
