@@ -48,6 +48,7 @@
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/InteractionContainer.h"
 #include "World/IntersectionResult.h"
 #include "World/SceneGraph.h"
 
@@ -256,6 +257,7 @@ bool World::GetScriptError()
 
 void World::SetResourceGroup(const String& group)
 {
+    SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
     SetGroupOf<VariableContainer>(group);
     SetGroupOf<ZelScriptFunctionContainer>(group);
@@ -452,9 +454,8 @@ bool World::LoadInteractionLine(const ScriptNode& line)
         LogLine("World::Load(), unnamed Interaction file\r\n");
         return false;
     }
-    LogLine("Warning: World::Load(), interactions cannot be loaded yet, Interaction %s skipped\r\n",
-            interaction.GetText());
-    return true;
+    InteractionContainer* interactions = InteractionContainer::GetInstance();
+    return interactions != nullptr && interactions->Load(interaction);
 }
 
 bool World::LoadParticleAnimationLine(const ScriptNode& line)
@@ -682,6 +683,7 @@ void World::Release()
         // The roots belong to the world's group and go with it.
         root = nullptr;
         root2D = nullptr;
+        ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
         ReleaseGroupOf<VariableContainer>(name);
         ReleaseGroupOf<ZelScriptFunctionContainer>(name);

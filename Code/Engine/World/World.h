@@ -32,9 +32,9 @@
 //     StringBank "name"       loaded now
 //     Definition "name"       loaded now
 //     VertexAnimation "name"  name + ".vertanim" loaded now, under name
-//     Layout, Interaction "name"
-//                             checked; their loaders are not part of the
-//                             program yet, so they are skipped with a warning
+//     Interaction "name"      "Interactions/" + name + ".txt" loaded now
+//     Layout "name"           checked; its loader is not part of the
+//                             program yet, so it is skipped with a warning
 //     ParticleAnimation "name" recorded
 //     Gravity number          the world's gravity (600 by default)
 // Anything else fails with "illegal command on line %d"; the first failing

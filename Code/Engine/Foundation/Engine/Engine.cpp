@@ -36,6 +36,7 @@
 #include "World/CollisionGeometryContainer.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/InteractionContainer.h"
 #include "World/FreeCamera.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
@@ -276,6 +277,7 @@ bool Engine::Initialise()
     stringContainer = std::make_unique<StringContainer>();
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
+    interactionContainer = std::make_unique<InteractionContainer>();
     dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
     RegisterScriptResourceReleasers(*scriptSystem);
@@ -303,6 +305,7 @@ void Engine::Shutdown()
     }
     scriptSystem.reset();
     dialogBoxDefinitionContainer.reset();
+    interactionContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();
     flashManager.reset();
@@ -429,6 +432,7 @@ void Engine::RegisterVariables()
     CreateKeyName(globals, "keyReloadWorld", SettingKeyReloadWorld);
     CreateFloatArray3(globals, "startPosition");
     CreateFloatCopy(globals, "startAngle", 0.0f);
+    Interaction::RegisterScriptVariables();
     CreateFloatArray3(globals, "playerTranslation");
     CreateFloatCopy(globals, "playerRotation", 0.0f);
     for (const char* name :
