@@ -7,11 +7,16 @@
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/CoreFunctions.h"
 #include "ScriptLibrary/EntityFunctions.h"
+#include "ScriptLibrary/DefinitionFunctions.h"
+#include "ScriptLibrary/FileFunctions.h"
 #include "ScriptLibrary/InputFunctions.h"
 #include "ScriptLibrary/MathFunctions.h"
 #include "ScriptLibrary/MatrixFunctions.h"
+#include "ScriptLibrary/ResourceFunctions.h"
 #include "ScriptLibrary/ScriptConstants.h"
+#include "ScriptLibrary/SoundFunctions.h"
 #include "ScriptLibrary/VectorFunctions.h"
+#include "ScriptLibrary/VertexAnimationFunctions.h"
 
 namespace velmar
 {
@@ -29,7 +34,14 @@ constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Matrix3, &ScriptFunctions::GetMatrix3Functions, &ScriptFunctions::RegisterMatrix3Functions},
     {NativeFamily::Matrix4, &ScriptFunctions::GetMatrix4Functions, &ScriptFunctions::RegisterMatrix4Functions},
     {NativeFamily::Entity, &ScriptFunctions::GetEntityFunctions, &ScriptFunctions::RegisterEntityFunctions},
+    {NativeFamily::Resource, &ScriptFunctions::GetResourceFunctions, &ScriptFunctions::RegisterResourceFunctions},
     {NativeFamily::Input, &ScriptFunctions::GetInputFunctions, &ScriptFunctions::RegisterInputFunctions},
+    {NativeFamily::Sound, &ScriptFunctions::GetSoundFunctions, &ScriptFunctions::RegisterSoundFunctions},
+    {NativeFamily::File, &ScriptFunctions::GetFileFunctions, &ScriptFunctions::RegisterFileFunctions},
+    {NativeFamily::VertexAnimation, &ScriptFunctions::GetVertexAnimationFunctions,
+     &ScriptFunctions::RegisterVertexAnimationFunctions},
+    {NativeFamily::Definition, &ScriptFunctions::GetDefinitionFunctions,
+     &ScriptFunctions::RegisterDefinitionFunctions},
 };
 
 } // namespace
