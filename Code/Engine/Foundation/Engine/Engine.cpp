@@ -42,6 +42,7 @@
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/ParticleAnimationContainer.h"
 #include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
@@ -276,6 +277,7 @@ bool Engine::Initialise()
     stringContainer = std::make_unique<StringContainer>();
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
+    particleAnimationContainer = std::make_unique<ParticleAnimationContainer>();
     dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
     RegisterScriptResourceReleasers(*scriptSystem);
@@ -303,6 +305,7 @@ void Engine::Shutdown()
     }
     scriptSystem.reset();
     dialogBoxDefinitionContainer.reset();
+    particleAnimationContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();
     flashManager.reset();
