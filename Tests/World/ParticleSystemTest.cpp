@@ -11,11 +11,14 @@
 #include "World/BillboardContainer.h"
 #include "World/ParticleAnimation.h"
 #include "World/ParticleAnimationContainer.h"
+#include "World/EntityContainer.h"
+#include "World/World.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -310,6 +313,54 @@ TEST_F(ParticleSystemTest, FramesOfNoTimeStopATimedCommandButChainInstantOnes)
     particles.Update(-1.0f);
     EXPECT_FLOAT_EQ(Only().scale, 3.0f) << "the instant Scale ran, the timed one waits for time";
     EXPECT_EQ(Only().timelineStates[0].pc, 3);
+}
+
+class ParticleWorldTest : public ParticleSystemTest
+{
+protected:
+    std::unique_ptr<EntityContainer> entities = std::make_unique<EntityContainer>();
+
+    ParticleWorldTest()
+    {
+        WriteTextFile("ZelScripts/main.zelscript", "function Start()\n{\n}\n");
+        WriteTextFile("Worlds/fx.txt", "ZelScript \"main\"\nMainFunction \"Start\"\nParticleAnimation \"fx\"\n");
+    }
+    ~ParticleWorldTest() override { entities.reset(); }
+};
+
+TEST_F(ParticleWorldTest, AWorldReadsItsParticleFilesAndLetsGoOfThemInItsFullRelease)
+{
+    WriteTextFile("Particles/fx.txt", "ParticleAnimation \"Puff\"\n{\n    Timeline \"T\"\n    {\n        Wait 1\n    }\n}\n");
+    World world("fx");
+    ASSERT_TRUE(world.Create());
+    ASSERT_FALSE(system->GetError()) << NewLog();
+    ParticleAnimation* puff = animations.Get("Puff");
+    ASSERT_NE(puff, nullptr);
+    EXPECT_EQ(*puff->GetGroup(), String("fx"));
+    ASSERT_NE(world.GetParticleSystem(), nullptr);
+    EXPECT_EQ(world.GetParticleSystem()->GetCapacity(), 4000u);
+    world.GetParticleSystem()->Spawn(flare, puff, 0.0f, Vector3(), Vector3(), 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                     1.0f, 1.0f);
+    world.Update();
+    EXPECT_EQ(world.GetParticleSystem()->GetLive().size(), 1u) << "the world's frame updates its particles";
+    world.Release();
+    EXPECT_EQ(world.GetParticleSystem(), nullptr);
+    EXPECT_FALSE(animations.Exists("Puff")) << "the particle's reference went before the group";
+    EXPECT_EQ(flare->GetReferenceCount(), 1);
+}
+
+TEST_F(ParticleWorldTest, ABrokenParticleFileLeavesTheWorldInItsErrorState)
+{
+    WriteTextFile("Particles/fx.txt", "ParticleAnimation \"Puff\"\n{\n    Timeline \"T\"\n    {\n"
+                                      "        Billboard \"Missing\"\n    }\n}\n");
+    World world("fx");
+    EXPECT_TRUE(world.Create());
+    EXPECT_TRUE(system->GetError());
+    EXPECT_NE(NewLog().find("Error: ParticleAnimationContainer::Load(), cannot find the Billboard Missing at line 5\r\n"),
+              std::string::npos)
+        << NewLog();
+    EXPECT_EQ(NewLog().find("World created"), std::string::npos);
+    world.Release();
 }
 
 } // namespace
