@@ -74,6 +74,20 @@ bool Particle::Step(ParticleSystem& system, float dt)
     {
         const ParticleAnimation::Timeline& commands = timelines[index];
         ParticleTimelineState& state = timelineStates[index];
+        // The frame of most timelines: an interpolation under way that does
+        // not end in this frame, which is all that the walk below would do.
+        if (state.time != 0.0f && static_cast<size_t>(state.pc) < commands.size())
+        {
+            const ParticleCommand& running = commands[static_cast<size_t>(state.pc)];
+            const float time = state.time + advance;
+            if (time < state.duration && time != state.time &&
+                ParticleCommand::InterpolatedCount(running.kind) > 0)
+            {
+                state.time = time;
+                Interpolate(running, state, time / state.duration);
+                continue;
+            }
+        }
         float consumed = 0.0f;
         while (state.pc >= 0 && static_cast<size_t>(state.pc) < commands.size())
         {
@@ -266,48 +280,49 @@ bool Particle::Start(ParticleSystem& system, const ParticleCommand& command, Par
 
 void Particle::Interpolate(const ParticleCommand& command, const ParticleTimelineState& state, float t)
 {
-    float value[4];
-    const int count = ParticleCommand::InterpolatedCount(command.kind);
-    for (int i = 0; i < count; ++i)
-    {
-        value[i] = state.start[i] + t * (state.target[i] - state.start[i]);
-    }
+    const auto at = [&state, t](int i) { return state.start[i] + t * (state.target[i] - state.start[i]); };
     switch (command.kind)
     {
     case ParticleCommandKind::Scale:
-        scale = value[0];
+        scale = at(0);
         break;
     case ParticleCommandKind::Rotation:
     case ParticleCommandKind::Rotate:
-        rotation = value[0];
+        rotation = at(0);
         break;
     case ParticleCommandKind::Colour:
-        alpha = value[3];
-        [[fallthrough]];
+        red = at(0);
+        green = at(1);
+        blue = at(2);
+        alpha = at(3);
+        break;
     case ParticleCommandKind::ColourRGB:
-        red = value[0];
-        green = value[1];
-        blue = value[2];
+        red = at(0);
+        green = at(1);
+        blue = at(2);
         break;
     case ParticleCommandKind::Alpha:
-        alpha = value[0];
+        alpha = at(0);
         break;
     case ParticleCommandKind::Transparency:
-        fade = value[0];
+        fade = at(0);
         break;
     case ParticleCommandKind::AngularSpeed:
-        angularSpeed = value[0];
+        angularSpeed = at(0);
         break;
     case ParticleCommandKind::Speed:
+    {
+        const float speed = at(0);
         if (velocity.Normalise() > MinimumSpeed)
         {
-            velocity *= value[0];
+            velocity *= speed;
         }
         else
         {
-            velocity = Vector3(value[0], value[0], value[0]);
+            velocity = Vector3(speed, speed, speed);
         }
         break;
+    }
     default:
         break;
     }

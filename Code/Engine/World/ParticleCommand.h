@@ -101,7 +101,26 @@ struct ParticleCommand
     ZelScriptFunction* function = nullptr;
 
     // How many of the kind's values are interpolated over its duration.
-    static int InterpolatedCount(ParticleCommandKind kind);
+    static constexpr int InterpolatedCount(ParticleCommandKind kind);
 };
+
+// By kind, in the order of ParticleCommandKind; inline, since every live
+// particle asks it for every running timeline each frame.
+inline constexpr int8_t ParticleInterpolatedCounts[ParticleCommandKindCount] = {
+    0, 0, 0, 0, // End, Pause, Unpause, Wait
+    1, 1, 1,    // Scale, Rotation, Rotate
+    4, 3, 1,    // Colour, ColourRGB, Alpha
+    0, 1, 0,    // Luminance, Transparency, Billboard
+    0, 0, 0,    // Velocity, Damping, Gravity
+    1, 0, 0,    // AngularSpeed, Translation, ResetTranslation
+    1, 0, 0,    // Speed, SpeedMultiplier, VelocityRotate
+    0, 0,       // Spawn, Function
+};
+
+constexpr int ParticleCommand::InterpolatedCount(ParticleCommandKind kind)
+{
+    const auto index = static_cast<uint32_t>(kind);
+    return index < static_cast<uint32_t>(ParticleCommandKindCount) ? ParticleInterpolatedCounts[index] : 0;
+}
 
 } // namespace velmar
