@@ -43,6 +43,8 @@
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/ParticleAnimationContainer.h"
+#include "World/ParticleSystem.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
@@ -169,6 +171,7 @@ bool World::Create()
     {
         return true;
     }
+    particleSystem = std::make_unique<ParticleSystem>(ParticleCapacity);
 
     if (!Load() || !LoadZelScripts())
     {
@@ -194,7 +197,7 @@ bool World::Create()
         SetError();
         return true;
     }
-    if (!LoadSceneGraphs())
+    if (!LoadSceneGraphs() || !LoadParticleAnimations())
     {
         SetError();
         return true;
@@ -257,6 +260,7 @@ bool World::GetScriptError()
 
 void World::SetResourceGroup(const String& group)
 {
+    SetGroupOf<ParticleAnimationContainer>(group);
     SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
     SetGroupOf<VariableContainer>(group);
@@ -334,6 +338,24 @@ bool World::Load()
     {
         LogLine("Error: World::Load(), no zelscript files specified in world file %s\r\n", name.GetText());
         return false;
+    }
+    return true;
+}
+
+bool World::LoadParticleAnimations()
+{
+    ParticleAnimationContainer* animations = ParticleAnimationContainer::GetInstance();
+    for (const String& file : particleAnimationFiles)
+    {
+        if (animations == nullptr)
+        {
+            LogLine("Error: World::Create(), no particle animation container to load %s\r\n", file.GetText());
+            return false;
+        }
+        if (!animations->Load(file))
+        {
+            return false;
+        }
     }
     return true;
 }
@@ -566,6 +588,10 @@ void World::Update()
     {
         root2D->Update(dt);
     }
+    if (particleSystem != nullptr)
+    {
+        particleSystem->Update(dt);
+    }
     UpdateFade();
 }
 
@@ -625,6 +651,10 @@ void World::Render()
         menu->Render();
     }
     RenderFade();
+    if (particleSystem != nullptr)
+    {
+        particleSystem->Render();
+    }
     RenderErrorOverlay();
     frame->EndRender();
 
@@ -664,6 +694,13 @@ void World::Release()
             entities->ReleaseGroupResources(name);
         }
         ReleaseFreeCamera();
+        // Its particles hold references to the world's billboards and
+        // animations, which go with the groups below.
+        if (particleSystem != nullptr)
+        {
+            particleSystem->Clear();
+            particleSystem.reset();
+        }
         if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
         {
             scripts->ReleaseResources();
@@ -683,6 +720,7 @@ void World::Release()
         // The roots belong to the world's group and go with it.
         root = nullptr;
         root2D = nullptr;
+        ReleaseGroupOf<ParticleAnimationContainer>(name);
         ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
         ReleaseGroupOf<VariableContainer>(name);

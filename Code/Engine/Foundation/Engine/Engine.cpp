@@ -43,6 +43,7 @@
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/ParticleAnimationContainer.h"
 #include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
@@ -278,6 +279,7 @@ bool Engine::Initialise()
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
     interactionContainer = std::make_unique<InteractionContainer>();
+    particleAnimationContainer = std::make_unique<ParticleAnimationContainer>();
     dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
     RegisterScriptResourceReleasers(*scriptSystem);
@@ -305,6 +307,7 @@ void Engine::Shutdown()
     }
     scriptSystem.reset();
     dialogBoxDefinitionContainer.reset();
+    particleAnimationContainer.reset();
     interactionContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();

@@ -52,6 +52,7 @@ class Entity2DContainer;
 class EntityContainer;
 class EntityDefinitionContainer;
 class InteractionContainer;
+class ParticleAnimationContainer;
 class FlashManager;
 class Font;
 class FrameTimer;
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<EntityDefinitionContainer> entityDefinitionContainer;
     std::unique_ptr<InteractionContainer> interactionContainer;
+    std::unique_ptr<ParticleAnimationContainer> particleAnimationContainer;
     std::unique_ptr<DialogBoxDefinitionContainer> dialogBoxDefinitionContainer;
 
     std::unique_ptr<FrameTimer> frameTimer;
