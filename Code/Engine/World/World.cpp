@@ -33,6 +33,7 @@
 #include "Script/ZelScriptWorldLoader.h"
 #include "World/BillboardContainer.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
@@ -269,6 +270,10 @@ void World::SetResourceGroup(const String& group)
         if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
         {
             animations->PushHeap();
+        }
+        if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+        {
+            registrations->PushLevel();
         }
         levelsPushed = true;
     }
@@ -648,6 +653,10 @@ void World::Release()
         if (levelsPushed)
         {
             levelsPushed = false;
+            if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+            {
+                registrations->PopLevel();
+            }
             if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
             {
                 animations->PopHeap();
