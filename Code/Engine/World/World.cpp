@@ -40,6 +40,7 @@
 #include "World/BillboardContainer.h"
 #include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
@@ -290,6 +291,10 @@ void World::SetResourceGroup(const String& group)
         if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
         {
             animations->PushHeap();
+        }
+        if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+        {
+            registrations->PushLevel();
         }
         levelsPushed = true;
     }
@@ -708,6 +713,10 @@ void World::Release()
         if (levelsPushed)
         {
             levelsPushed = false;
+            if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+            {
+                registrations->PopLevel();
+            }
             if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
             {
                 animations->PopHeap();

@@ -34,6 +34,8 @@
 #include "World/BillboardContainer.h"
 #include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionManager.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
 #include "World/InteractionContainer.h"
@@ -285,6 +287,8 @@ bool Engine::Initialise()
     RegisterScriptResourceReleasers(*scriptSystem);
     PublishDefaultFont();
     worldManager = std::make_unique<WorldManager>(&MakeWorld);
+    collisionRegistrationManager = std::make_unique<CollisionRegistrationManager>();
+    collisionManager = std::make_unique<CollisionManager>();
     CodeSection::SetServices(this);
     FreeCamera::SetInput(&cameraInput);
     RegisterVariables();
@@ -296,6 +300,8 @@ bool Engine::Initialise()
 void Engine::Shutdown()
 {
     collisionGeometryContainer.reset();
+    collisionRegistrationManager.reset();
+    collisionManager.reset();
     worldManager.reset();
     if (CodeSection::GetServices() == this)
     {

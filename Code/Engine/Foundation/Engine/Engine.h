@@ -47,6 +47,8 @@ class DialogBoxDefinitionContainer;
 class Sprite2DContainer;
 class WindowList;
 class CollisionGeometryContainer;
+class CollisionManager;
+class CollisionRegistrationManager;
 class D3DGraphicsDevice;
 class Entity2DContainer;
 class EntityContainer;
@@ -141,6 +143,8 @@ private:
     VertexAnimationManager vertexAnimationManager;
     std::unique_ptr<PCSoundSystem> soundSystem;
     std::unique_ptr<WorldManager> worldManager;
+    std::unique_ptr<CollisionRegistrationManager> collisionRegistrationManager;
+    std::unique_ptr<CollisionManager> collisionManager;
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<EntityContainer> entityContainer;
     std::unique_ptr<Entity2DContainer> entity2DContainer;
