@@ -39,6 +39,7 @@
 #include "World/FreeCamera.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
+#include "World/Interface/LayoutContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
@@ -274,6 +275,7 @@ bool Engine::Initialise()
     }
 
     stringContainer = std::make_unique<StringContainer>();
+    layoutContainer = std::make_unique<LayoutContainer>();
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
     dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
@@ -305,6 +307,8 @@ void Engine::Shutdown()
     dialogBoxDefinitionContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();
+    // While the fonts its layouts hold are still there.
+    layoutContainer.reset();
     flashManager.reset();
     stringContainer.reset();
     videoManager.ReleaseAll();
