@@ -23,6 +23,7 @@
 #include "World/EntityDefinitionContainer.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/Entity2DContainer.h"
+#include "World/Interface/LayoutContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ protected:
     EntityContainer entities;
     Entity2DContainer entities2D;
     StringContainer strings;
+    LayoutContainer layouts;
     EntityDefinitionContainer definitions;
     ZelScriptSystem scripts;
     CollisionGeometryContainer geometry;
@@ -132,8 +134,9 @@ const WorldFileCase WorldFileCases[] = {
     {"AnUnknownCommand", "ZelScript \"main\"\r\n\r\nSky \"blue\"\r\n", false,
      "World::Load(), illegal command on line 3\r\n"},
     {"AStringBankThatIsMissing", "StringBank \"missing\"\nZelScript \"main\"\n", false, "Loading world file w"},
-    {"LoadersNotInTheProgramAreSkippedWithAWarning",
-     "Layout \"menu\"\nInteraction \"talk\"\nZelScript \"main\"\n", true,
+    {"ALayoutThatIsMissing", "Layout \"menu\"\nZelScript \"main\"\n", false,
+     "Error: LayoutContainer::Load(), couldn't load Layouts/menu.txt\r\n"},
+    {"InteractionsAreNotInTheProgramAndAreSkippedWithAWarning", "Interaction \"talk\"\nZelScript \"main\"\n", true,
      "Warning: World::Load(), interactions cannot be loaded yet, Interaction talk skipped\r\n"},
 };
 
