@@ -52,11 +52,13 @@
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
+#include "World/Interface/LayoutContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
 #include "World/InteractionContainer.h"
 #include "World/IntersectionResult.h"
 #include "World/SceneGraph.h"
+#include "World/TextEntryLine.h"
 
 #include <algorithm>
 #include <exception>
@@ -71,6 +73,7 @@ const char* const Separator = "<------------------------------------------------
 const char* const RootType = "SceneGraph";
 const char* const Root2DType = "Entity2D";
 const char* const IngameMenuName = "IngameMenu";
+constexpr uint32_t TextEntryMaximum = 64;
 
 // Token 1 when it is a quoted string, else empty.
 String NameOf(const ScriptNode& line)
@@ -144,7 +147,8 @@ const World::Statement World::Statements[] = {
     {"VertexAnimation", &World::LoadVertexAnimationLine},
 };
 
-World::World(const String& worldName) : name(worldName)
+World::World(const String& worldName)
+    : name(worldName), textEntry(std::make_unique<TextEntryLine>(TextEntryMaximum, nullptr))
 {
     // The frame loop switched key repeat on; worlds run without it, keeping
     // the loop's times for whoever switches it on again.
@@ -201,7 +205,15 @@ bool World::Create()
         SetError();
         return true;
     }
-    if (!LoadSceneGraphs() || !LoadParticleAnimations())
+    // The 2D scene graphs first, then the 3D ones.
+    if (root2D == nullptr && !sceneGraph2DFiles.empty())
+    {
+        LogLine("Error: World::Create(), the world %s has no root entity of type %s\r\n", name.GetText(),
+                Root2DType);
+        SetError();
+        return true;
+    }
+    if (!LoadSceneGraphs2D() || !LoadSceneGraphs() || !LoadParticleAnimations())
     {
         SetError();
         return true;
@@ -265,6 +277,7 @@ bool World::GetScriptError()
 void World::SetResourceGroup(const String& group)
 {
     SetGroupOf<ParticleAnimationContainer>(group);
+    SetGroupOf<LayoutContainer>(group);
     SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
     SetGroupOf<VariableContainer>(group);
@@ -460,8 +473,8 @@ bool World::LoadLayoutLine(const ScriptNode& line)
         LogLine("World::Load(), unnamed Layout file\r\n");
         return false;
     }
-    LogLine("Warning: World::Load(), layouts cannot be loaded yet, Layout %s skipped\r\n", layout.GetText());
-    return true;
+    LayoutContainer* layouts = LayoutContainer::GetInstance();
+    return layouts != nullptr && layouts->Load(layout);
 }
 
 bool World::LoadDefinitionLine(const ScriptNode& line)
@@ -579,6 +592,11 @@ void World::Update()
         return;
     }
 
+    if (textEntryActive)
+    {
+        textEntryComplete = textEntry->Update();
+        textEntryText = *textEntry;
+    }
     if (WindowList* windows = WindowList::GetInstance())
     {
         windows->Update(dt);
@@ -734,6 +752,7 @@ void World::Release()
         root = nullptr;
         root2D = nullptr;
         ReleaseGroupOf<ParticleAnimationContainer>(name);
+        ReleaseGroupOf<LayoutContainer>(name);
         ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
         ReleaseGroupOf<VariableContainer>(name);
@@ -902,6 +921,11 @@ void World::RenderDebugOverlay()
                  static_cast<double>(position.y), static_cast<double>(position.z),
                  static_cast<double>(player->GetEulerRotation().y * 57.29578f), static_cast<double>(velocity.x),
                  static_cast<double>(velocity.y), static_cast<double>(velocity.z));
+}
+
+void World::SetTextEntryLimit(uint32_t n)
+{
+    textEntry->SetMaximumLength(n);
 }
 
 void World::StartFadeUp(float seconds)
