@@ -6,12 +6,14 @@
 #include "Script/ZelScriptBuiltInVariables.h"
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/CoreFunctions.h"
+#include "ScriptLibrary/Entity2DFunctions.h"
 #include "ScriptLibrary/EntityFunctions.h"
 #include "ScriptLibrary/InputFunctions.h"
 #include "ScriptLibrary/MathFunctions.h"
 #include "ScriptLibrary/MatrixFunctions.h"
 #include "ScriptLibrary/ScriptConstants.h"
 #include "ScriptLibrary/VectorFunctions.h"
+#include "ScriptLibrary/WorldFunctions.h"
 
 namespace velmar
 {
@@ -28,8 +30,10 @@ constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Vector3, &ScriptFunctions::GetVector3Functions, &ScriptFunctions::RegisterVector3Functions},
     {NativeFamily::Matrix3, &ScriptFunctions::GetMatrix3Functions, &ScriptFunctions::RegisterMatrix3Functions},
     {NativeFamily::Matrix4, &ScriptFunctions::GetMatrix4Functions, &ScriptFunctions::RegisterMatrix4Functions},
+    {NativeFamily::Entity2D, &ScriptFunctions::GetEntity2DFunctions, &ScriptFunctions::RegisterEntity2DFunctions},
     {NativeFamily::Entity, &ScriptFunctions::GetEntityFunctions, &ScriptFunctions::RegisterEntityFunctions},
     {NativeFamily::Input, &ScriptFunctions::GetInputFunctions, &ScriptFunctions::RegisterInputFunctions},
+    {NativeFamily::World, &ScriptFunctions::GetWorldFunctions, &ScriptFunctions::RegisterWorldFunctions},
 };
 
 } // namespace
