@@ -219,8 +219,10 @@ TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
     }
     EXPECT_EQ(BuiltFamilies(), (std::set<NativeFamily>{NativeFamily::Core, NativeFamily::Math, NativeFamily::Vector2,
                                                        NativeFamily::Vector3, NativeFamily::Matrix3, NativeFamily::Matrix4,
-                                                       NativeFamily::Entity2D, NativeFamily::Entity, NativeFamily::Input,
-                                                       NativeFamily::World}));
+                                                       NativeFamily::Entity2D, NativeFamily::Entity, NativeFamily::Resource,
+                                                       NativeFamily::Input, NativeFamily::World, NativeFamily::Sound,
+                                                       NativeFamily::File, NativeFamily::VertexAnimation,
+                                                       NativeFamily::Definition}));
 }
 
 class NativeRegistrationSystem : public ScriptLibraryFixture
@@ -344,6 +346,19 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"GetFollowCameraEntity", I, {{I, 0}}},
                     SignatureCase{"SetBillboardEntityColour", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
                     SignatureCase{"SetEntityDefinition", A, {{I, 0}, {I, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ResourcesSoundFilesAndDefinitions, NativeSignatures,
+    testing::Values(SignatureCase{"LoadTexture", I, {{S, 0}}}, SignatureCase{"CreateMaterial", I, {}},
+                    SignatureCase{"SetBillboardProperties", A, {{I, 0}, {I, 0}, {S, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetLightAttenuation", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetAnimatedMaterialFrame", A, {{I, 0}, {I, 0}}},
+                    SignatureCase{"LoadSound", I, {{S, 0}, {I, 0}}},
+                    SignatureCase{"PlaySound", I, {{I, 0}, {F, 0}, {F, 0}, {I, 0}}},
+                    SignatureCase{"GetSoundChannelVolume", F, {{I, 0}}}, SignatureCase{"GetSoundSystemVolume", F, {}},
+                    SignatureCase{"AppendFile", A, {{S, 0}, {S, 0}}},
+                    SignatureCase{"SetModelVertexAnimation", A, {{I, 0}, {I, 0}}},
+                    SignatureCase{"GetDefinition", I, {{S, 0}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Entity2DAndSaveGames, NativeSignatures,

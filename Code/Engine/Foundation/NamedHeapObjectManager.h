@@ -53,6 +53,10 @@ public:
     // throw the object is deleted with the argument, so nothing leaks.
     T* Add(const String& name, std::unique_ptr<T> object);
 
+    // Hands the object out of the top heap to the caller, its name free
+    // again; null, with nothing changed, when the top heap does not hold it.
+    std::unique_ptr<T> TakeFromTop(const T* object);
+
     void PushHeap() { heaps.emplace_back(); }
     // Tells OnPopHeap, then deletes every object of the top heap and removes
     // it. Nothing happens when there is no heap.
@@ -149,6 +153,26 @@ T* NamedHeapObjectManager<T>::Add(const String& name, std::unique_ptr<T> object)
     T* added = object.get();
     heaps.back().emplace(name, std::move(object));
     return added;
+}
+
+template <class T>
+std::unique_ptr<T> NamedHeapObjectManager<T>::TakeFromTop(const T* object)
+{
+    if (heaps.empty() || object == nullptr)
+    {
+        return nullptr;
+    }
+    Heap& top = heaps.back();
+    for (auto entry = top.begin(); entry != top.end(); ++entry)
+    {
+        if (entry->second.get() == object)
+        {
+            std::unique_ptr<T> taken = std::move(entry->second);
+            top.erase(entry);
+            return taken;
+        }
+    }
+    return nullptr;
 }
 
 template <class T>

@@ -8,11 +8,16 @@
 #include "ScriptLibrary/CoreFunctions.h"
 #include "ScriptLibrary/Entity2DFunctions.h"
 #include "ScriptLibrary/EntityFunctions.h"
+#include "ScriptLibrary/DefinitionFunctions.h"
+#include "ScriptLibrary/FileFunctions.h"
 #include "ScriptLibrary/InputFunctions.h"
 #include "ScriptLibrary/MathFunctions.h"
 #include "ScriptLibrary/MatrixFunctions.h"
+#include "ScriptLibrary/ResourceFunctions.h"
 #include "ScriptLibrary/ScriptConstants.h"
+#include "ScriptLibrary/SoundFunctions.h"
 #include "ScriptLibrary/VectorFunctions.h"
+#include "ScriptLibrary/VertexAnimationFunctions.h"
 #include "ScriptLibrary/WorldFunctions.h"
 
 namespace velmar
@@ -32,8 +37,15 @@ constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Matrix4, &ScriptFunctions::GetMatrix4Functions, &ScriptFunctions::RegisterMatrix4Functions},
     {NativeFamily::Entity2D, &ScriptFunctions::GetEntity2DFunctions, &ScriptFunctions::RegisterEntity2DFunctions},
     {NativeFamily::Entity, &ScriptFunctions::GetEntityFunctions, &ScriptFunctions::RegisterEntityFunctions},
+    {NativeFamily::Resource, &ScriptFunctions::GetResourceFunctions, &ScriptFunctions::RegisterResourceFunctions},
     {NativeFamily::Input, &ScriptFunctions::GetInputFunctions, &ScriptFunctions::RegisterInputFunctions},
     {NativeFamily::World, &ScriptFunctions::GetWorldFunctions, &ScriptFunctions::RegisterWorldFunctions},
+    {NativeFamily::Sound, &ScriptFunctions::GetSoundFunctions, &ScriptFunctions::RegisterSoundFunctions},
+    {NativeFamily::File, &ScriptFunctions::GetFileFunctions, &ScriptFunctions::RegisterFileFunctions},
+    {NativeFamily::VertexAnimation, &ScriptFunctions::GetVertexAnimationFunctions,
+     &ScriptFunctions::RegisterVertexAnimationFunctions},
+    {NativeFamily::Definition, &ScriptFunctions::GetDefinitionFunctions,
+     &ScriptFunctions::RegisterDefinitionFunctions},
 };
 
 } // namespace

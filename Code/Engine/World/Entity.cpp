@@ -177,6 +177,27 @@ void Entity::SetTranslation(const Vector3& value)
     InvalidateTransform();
 }
 
+Vector3 Entity::WorldToParentLocal(const Vector3& worldPoint)
+{
+    Entity* parentEntity = GetParentEntity();
+    if (parentEntity == nullptr)
+    {
+        return worldPoint;
+    }
+    return parentEntity->GetInverseWorldMatrix().TransformPoint(worldPoint);
+}
+
+void Entity::SetWorldTranslation(const Vector3& worldPoint)
+{
+    SetTranslation(WorldToParentLocal(worldPoint));
+}
+
+void Entity::SetWorldVelocity(const Vector3& worldVector)
+{
+    Entity* parentEntity = GetParentEntity();
+    velocity = parentEntity == nullptr ? worldVector : parentEntity->GetInverseWorldMatrix().RotateVector(worldVector);
+}
+
 void Entity::SetEulerRotation(const Vector3& value)
 {
     eulerRotation = value;

@@ -94,6 +94,13 @@ public:
 
     const Vector3& GetTranslation() const { return translation; }
     void SetTranslation(const Vector3& value);
+    // The world point as the local translation: through the parent's inverse
+    // world matrix when there is a parent; then as SetTranslation.
+    void SetWorldTranslation(const Vector3& worldPoint);
+    // A world point in the space of the translation (the parent's space).
+    Vector3 WorldToParentLocal(const Vector3& worldPoint);
+    // The world vector turned into the parent's space, stored as the velocity.
+    void SetWorldVelocity(const Vector3& worldVector);
     void SetTranslation(float x, float y, float z) { SetTranslation(Vector3(x, y, z)); }
     const Vector3& GetEulerRotation() const { return eulerRotation; }
     // Also returns the entity to Euler mode.

@@ -8,9 +8,15 @@
 // per frame, and jumps when the look-at point moved 100 units or more or the
 // eye is 200 units or more from the camera.
 //
-// The followed entity is a counted reference. Keeping the view clear of
-// scenery needs the scene's ray queries; until they exist the camera follows
-// without that check, as if nothing were ever in the way.
+// The view is kept clear of the scene's collision geometry: five rays from
+// the look-at point toward the eye (the centre line and four shifted 1.5
+// units aside, up and down) probe the followed entity's octree, the entity
+// itself left out; the eye is pulled in to the nearest hit along the centre
+// line and the look-at point moves with it. A blocked view jumps instead of
+// gliding unless the camera is nearer to the entity than the shortened view
+// is long. An entity filed in no octree is followed without the probe.
+//
+// The followed entity is a counted reference.
 #pragma once
 
 #include "Foundation/Vector3.h"
@@ -49,6 +55,10 @@ protected:
     void StoreTarget(Entity* entity) override;
 
 private:
+    // Pulls eye in front of the nearest geometry between it and look; true
+    // when something was in the way.
+    bool ProbeView(const Vector3& look, Vector3& eye);
+
     Entity* followed = nullptr;
     Vector3 lastLookAt;
     float distance = DefaultDistance;

@@ -14,6 +14,7 @@
 #include "Graphics/RenderableAxes.h"
 #include "Script/ZelScriptSystem.h"
 #include "World/Camera.h"
+#include "World/CollisionManager.h"
 #include "World/CollisionGeometry.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/EntityDefinition.h"
@@ -104,6 +105,12 @@ RenderableEntity::RenderableEntity()
 
 RenderableEntity::~RenderableEntity()
 {
+    // A script may release an entity in the middle of the frame, after it
+    // joined the collision list.
+    if (CollisionManager* collisions = CollisionManager::GetInstance())
+    {
+        collisions->Forget(this);
+    }
     ClearLights();
     ReleaseModel(model);
     model = nullptr;
@@ -126,6 +133,11 @@ void RenderableEntity::Update(float dt)
             pushTimer -= dt;
         }
         Entity::Update(dt);
+        CollisionManager* collisions = CollisionManager::GetInstance();
+        if (collisions != nullptr && !HasRenderFlag(RenderFlagGrounded))
+        {
+            SnapToGround(dt);
+        }
         if (collisionGeometry != nullptr)
         {
             SetRenderFlag(RenderFlagResolved, false);
@@ -133,12 +145,40 @@ void RenderableEntity::Update(float dt)
             {
                 SetRenderFlag(RenderFlagGrounded, false);
             }
+            if (collisions != nullptr)
+            {
+                collisions->Add(this);
+            }
         }
     }
     if (Camera* camera = CurrentCamera())
     {
         const Vector3 offset = GetWorldPosition() - camera->GetWorldPosition();
         cameraDistance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
+    }
+}
+
+void RenderableEntity::SnapToGround(float dt)
+{
+    // Only a drop small enough for the definition's snap value this frame
+    // is taken: (ground - height) x dt must stay above -snap while the
+    // entity is above the ground, which no ground can meet without a
+    // positive snap value while time runs forward. The query costs a
+    // settling search, so it is not made then.
+    const float snap = GetDefinitionData().GetGroundSnapValue();
+    if (!(snap > 0.0f) && dt >= 0.0f)
+    {
+        return;
+    }
+    const float height = GetTranslation().y;
+    Vector3 ground;
+    if (!CollisionManager::GetInstance()->GetGroundHeight(this, ground))
+    {
+        return;
+    }
+    if (height > ground.y && -snap < (ground.y - height) * dt)
+    {
+        SetTranslation(Vector3(ground.x, ground.y - GroundSnapSink, ground.z));
     }
 }
 

@@ -8,7 +8,10 @@
 // with one reference.
 //
 // Each frame the update measures the squared camera distance, so drawing
-// needs no square root. The visibility walk (CollectVisible) runs from the
+// needs no square root. An active entity that is not grounded snaps down to
+// the ground under it when the drop is within its definition's snap value;
+// one with a geometry joins the collision manager's list for the frame (and
+// loses its grounded mark first when it has gravity). The visibility walk (CollectVisible) runs from the
 // scene root: an entity with the Render flag off ends the walk for itself
 // and its whole subtree; an entity with a model and RenderIndividual is
 // tested against the camera's frustum by its subtree box's sphere, unless
@@ -104,6 +107,12 @@ public:
     bool frozen = false;
 
 private:
+    // Snapped entities end this far below the ground, so that this frame's
+    // collision pass finds the floor under the base and grounds them.
+    static constexpr float GroundSnapSink = 0.01f;
+
+    // Onto the ground found under the entity, when the drop is small enough.
+    void SnapToGround(float dt);
     // The visibility test shared by both walks; stores the result in the
     // visible flag.
     bool TestVisible();

@@ -5,6 +5,8 @@
 #include "Foundation/LogFile.h"
 #include "Graphics/RenderQueue.h"
 #include "Graphics/VertexOctree.h"
+#include "World/CollisionManager.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/NodeKinds.h"
 
 namespace velmar
@@ -23,7 +25,20 @@ void SceneGraph::Update(float dt)
     {
         return;
     }
+    CollisionManager* collisions = CollisionManager::GetInstance();
+    if (collisions != nullptr)
+    {
+        collisions->BeginFrame();
+    }
     RenderableEntity::Update(dt);
+    if (collisions != nullptr)
+    {
+        collisions->Resolve();
+    }
+    if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+    {
+        registrations->Update(dt);
+    }
 }
 
 void SceneGraph::SizeAndFillOctree()

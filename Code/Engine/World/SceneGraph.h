@@ -3,7 +3,10 @@
 // The scene-graph files build the entity tree under it; Initialise sizes
 // the octree to a power-of-two multiple of 200 that covers the whole tree
 // (united with the origin), files every spatial entity and then initialises
-// the tree. Its update runs the tree's update (only while it is active); its
+// the tree. Its update runs the collision frame around the tree's update
+// (only while it is active): the collision manager's list is emptied, the
+// tree updates, the manager resolves and the collision watches are flagged;
+// its
 // render clears the render queue, runs the visibility walk, hands the
 // ambient colour to the queue, lets the queue draw its passes and then runs
 // the direct pass in which billboards queue their quads. It never moves.

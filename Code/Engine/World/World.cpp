@@ -40,14 +40,18 @@
 #include "World/BillboardContainer.h"
 #include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/ParticleAnimationContainer.h"
+#include "World/ParticleSystem.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/InteractionContainer.h"
 #include "World/IntersectionResult.h"
 #include "World/SceneGraph.h"
 
@@ -168,6 +172,7 @@ bool World::Create()
     {
         return true;
     }
+    particleSystem = std::make_unique<ParticleSystem>(ParticleCapacity);
 
     if (!Load() || !LoadZelScripts())
     {
@@ -193,7 +198,7 @@ bool World::Create()
         SetError();
         return true;
     }
-    if (!LoadSceneGraphs())
+    if (!LoadSceneGraphs() || !LoadParticleAnimations())
     {
         SetError();
         return true;
@@ -256,6 +261,8 @@ bool World::GetScriptError()
 
 void World::SetResourceGroup(const String& group)
 {
+    SetGroupOf<ParticleAnimationContainer>(group);
+    SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
     SetGroupOf<VariableContainer>(group);
     SetGroupOf<ZelScriptFunctionContainer>(group);
@@ -284,6 +291,10 @@ void World::SetResourceGroup(const String& group)
         if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
         {
             animations->PushHeap();
+        }
+        if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+        {
+            registrations->PushLevel();
         }
         levelsPushed = true;
     }
@@ -332,6 +343,24 @@ bool World::Load()
     {
         LogLine("Error: World::Load(), no zelscript files specified in world file %s\r\n", name.GetText());
         return false;
+    }
+    return true;
+}
+
+bool World::LoadParticleAnimations()
+{
+    ParticleAnimationContainer* animations = ParticleAnimationContainer::GetInstance();
+    for (const String& file : particleAnimationFiles)
+    {
+        if (animations == nullptr)
+        {
+            LogLine("Error: World::Create(), no particle animation container to load %s\r\n", file.GetText());
+            return false;
+        }
+        if (!animations->Load(file))
+        {
+            return false;
+        }
     }
     return true;
 }
@@ -452,9 +481,8 @@ bool World::LoadInteractionLine(const ScriptNode& line)
         LogLine("World::Load(), unnamed Interaction file\r\n");
         return false;
     }
-    LogLine("Warning: World::Load(), interactions cannot be loaded yet, Interaction %s skipped\r\n",
-            interaction.GetText());
-    return true;
+    InteractionContainer* interactions = InteractionContainer::GetInstance();
+    return interactions != nullptr && interactions->Load(interaction);
 }
 
 bool World::LoadParticleAnimationLine(const ScriptNode& line)
@@ -565,6 +593,10 @@ void World::Update()
     {
         root2D->Update(dt);
     }
+    if (particleSystem != nullptr)
+    {
+        particleSystem->Update(dt);
+    }
     UpdateFade();
 }
 
@@ -624,6 +656,10 @@ void World::Render()
         menu->Render();
     }
     RenderFade();
+    if (particleSystem != nullptr)
+    {
+        particleSystem->Render();
+    }
     RenderErrorOverlay();
     frame->EndRender();
 
@@ -663,6 +699,13 @@ void World::Release()
             entities->ReleaseGroupResources(name);
         }
         ReleaseFreeCamera();
+        // Its particles hold references to the world's billboards and
+        // animations, which go with the groups below.
+        if (particleSystem != nullptr)
+        {
+            particleSystem->Clear();
+            particleSystem.reset();
+        }
         if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
         {
             scripts->ReleaseResources();
@@ -670,6 +713,10 @@ void World::Release()
         if (levelsPushed)
         {
             levelsPushed = false;
+            if (CollisionRegistrationManager* registrations = CollisionRegistrationManager::GetInstance())
+            {
+                registrations->PopLevel();
+            }
             if (VertexAnimationManager* animations = VertexAnimationManager::GetInstance())
             {
                 animations->PopHeap();
@@ -682,6 +729,8 @@ void World::Release()
         // The roots belong to the world's group and go with it.
         root = nullptr;
         root2D = nullptr;
+        ReleaseGroupOf<ParticleAnimationContainer>(name);
+        ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
         ReleaseGroupOf<VariableContainer>(name);
         ReleaseGroupOf<ZelScriptFunctionContainer>(name);

@@ -34,14 +34,18 @@
 #include "World/BillboardContainer.h"
 #include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionManager.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/InteractionContainer.h"
 #include "World/FreeCamera.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/ParticleAnimationContainer.h"
 #include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
@@ -276,11 +280,15 @@ bool Engine::Initialise()
     stringContainer = std::make_unique<StringContainer>();
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
+    interactionContainer = std::make_unique<InteractionContainer>();
+    particleAnimationContainer = std::make_unique<ParticleAnimationContainer>();
     dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
     RegisterScriptResourceReleasers(*scriptSystem);
     PublishDefaultFont();
     worldManager = std::make_unique<WorldManager>(&MakeWorld);
+    collisionRegistrationManager = std::make_unique<CollisionRegistrationManager>();
+    collisionManager = std::make_unique<CollisionManager>();
     CodeSection::SetServices(this);
     FreeCamera::SetInput(&cameraInput);
     RegisterVariables();
@@ -292,6 +300,8 @@ bool Engine::Initialise()
 void Engine::Shutdown()
 {
     collisionGeometryContainer.reset();
+    collisionRegistrationManager.reset();
+    collisionManager.reset();
     worldManager.reset();
     if (CodeSection::GetServices() == this)
     {
@@ -303,6 +313,8 @@ void Engine::Shutdown()
     }
     scriptSystem.reset();
     dialogBoxDefinitionContainer.reset();
+    particleAnimationContainer.reset();
+    interactionContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();
     flashManager.reset();
@@ -429,6 +441,7 @@ void Engine::RegisterVariables()
     CreateKeyName(globals, "keyReloadWorld", SettingKeyReloadWorld);
     CreateFloatArray3(globals, "startPosition");
     CreateFloatCopy(globals, "startAngle", 0.0f);
+    Interaction::RegisterScriptVariables();
     CreateFloatArray3(globals, "playerTranslation");
     CreateFloatCopy(globals, "playerRotation", 0.0f);
     for (const char* name :

@@ -47,10 +47,14 @@ class DialogBoxDefinitionContainer;
 class Sprite2DContainer;
 class WindowList;
 class CollisionGeometryContainer;
+class CollisionManager;
+class CollisionRegistrationManager;
 class D3DGraphicsDevice;
 class Entity2DContainer;
 class EntityContainer;
 class EntityDefinitionContainer;
+class InteractionContainer;
+class ParticleAnimationContainer;
 class FlashManager;
 class Font;
 class FrameTimer;
@@ -139,6 +143,8 @@ private:
     VertexAnimationManager vertexAnimationManager;
     std::unique_ptr<PCSoundSystem> soundSystem;
     std::unique_ptr<WorldManager> worldManager;
+    std::unique_ptr<CollisionRegistrationManager> collisionRegistrationManager;
+    std::unique_ptr<CollisionManager> collisionManager;
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<EntityContainer> entityContainer;
     std::unique_ptr<Entity2DContainer> entity2DContainer;
@@ -149,6 +155,8 @@ private:
     // The open windows; their references go back to the 2D entity container.
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<EntityDefinitionContainer> entityDefinitionContainer;
+    std::unique_ptr<InteractionContainer> interactionContainer;
+    std::unique_ptr<ParticleAnimationContainer> particleAnimationContainer;
     std::unique_ptr<DialogBoxDefinitionContainer> dialogBoxDefinitionContainer;
 
     std::unique_ptr<FrameTimer> frameTimer;
