@@ -163,7 +163,7 @@ TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        if (family.family != NativeFamily::Entity)
+        if (family.family != NativeFamily::Entity && family.family != NativeFamily::World)
         {
             EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
         }
@@ -194,6 +194,21 @@ TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
     }
 }
 
+// Of the world family, the save games' rows exist: positions 22 to 35.
+TEST(NativeRegistration, TheWorldFamilyRegistersItsSaveGameRowsAlone)
+{
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        if (family.family == NativeFamily::World)
+        {
+            const std::vector<std::string> order = OrderNamesOf({NativeFamily::World});
+            EXPECT_EQ(RowNamesOf(family), std::vector<std::string>(order.begin() + 21, order.begin() + 35));
+            return;
+        }
+    }
+    ADD_FAILURE() << "the world family is not built";
+}
+
 TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
 {
     int previous = -1;
@@ -204,8 +219,8 @@ TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
     }
     EXPECT_EQ(BuiltFamilies(), (std::set<NativeFamily>{NativeFamily::Core, NativeFamily::Math, NativeFamily::Vector2,
                                                        NativeFamily::Vector3, NativeFamily::Matrix3, NativeFamily::Matrix4,
-                                                       NativeFamily::Entity, NativeFamily::Resource,
-                                                       NativeFamily::Input, NativeFamily::Sound,
+                                                       NativeFamily::Entity2D, NativeFamily::Entity, NativeFamily::Resource,
+                                                       NativeFamily::Input, NativeFamily::World, NativeFamily::Sound,
                                                        NativeFamily::File, NativeFamily::VertexAnimation,
                                                        NativeFamily::Definition}));
 }
@@ -344,6 +359,34 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"AppendFile", A, {{S, 0}, {S, 0}}},
                     SignatureCase{"SetModelVertexAnimation", A, {{I, 0}, {I, 0}}},
                     SignatureCase{"GetDefinition", I, {{S, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Entity2DAndSaveGames, NativeSignatures,
+    testing::Values(SignatureCase{"CreateEntity2D", I, {{S, 0}, {S, 0}}},
+                    SignatureCase{"GetEntity2DSize", A, {{I, 0}, {F, 2}}},
+                    SignatureCase{"GetEntity2DWorldTransform", F, {{I, 0}, {F, 9}}},
+                    SignatureCase{"GetEntity2DColour", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetSprite2DProperties", A, {{I, 0}, {I, 0}, {I, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"GetTextPixelWidth", F, {{S, 0}, {I, 0}}},
+                    SignatureCase{"DoesEntity2DNameExist", I, {{S, 0}}},
+                    SignatureCase{"GetSaveGameString", S, {{I, 0}, {S, 0}}},
+                    SignatureCase{"SetSaveGameFloat", A, {{I, 0}, {S, 0}, {F, 0}}},
+                    SignatureCase{"GetSaveGameFileList", I, {{S, 0}, {A, -1}, {I, 0}}}));
+
+// The dialog-box definition's 23 parameters: a name, four textures, four
+// material names and fourteen texel values.
+TEST_F(NativeRegistrationSystem, CreateDialogBoxDefinitionTakesItsTwentyThreeValuesInOrder)
+{
+    const ZelScriptFunction& function = Function("CreateDialogBoxDefinition");
+    ASSERT_EQ(function.GetParameterCount(), 23);
+    const std::vector<VariableType>& kinds = function.GetParameterKinds();
+    std::vector<VariableType> expected = {S};
+    expected.insert(expected.end(), 4, I);
+    expected.insert(expected.end(), 4, S);
+    expected.insert(expected.end(), 14, F);
+    EXPECT_EQ(kinds, expected);
+    EXPECT_EQ(function.GetResultKind(), A);
+}
 
 struct GrammarCase
 {

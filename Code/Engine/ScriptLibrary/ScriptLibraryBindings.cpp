@@ -6,6 +6,7 @@
 #include "Script/ZelScriptBuiltInVariables.h"
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/CoreFunctions.h"
+#include "ScriptLibrary/Entity2DFunctions.h"
 #include "ScriptLibrary/EntityFunctions.h"
 #include "ScriptLibrary/DefinitionFunctions.h"
 #include "ScriptLibrary/FileFunctions.h"
@@ -17,6 +18,7 @@
 #include "ScriptLibrary/SoundFunctions.h"
 #include "ScriptLibrary/VectorFunctions.h"
 #include "ScriptLibrary/VertexAnimationFunctions.h"
+#include "ScriptLibrary/WorldFunctions.h"
 
 namespace velmar
 {
@@ -33,9 +35,11 @@ constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Vector3, &ScriptFunctions::GetVector3Functions, &ScriptFunctions::RegisterVector3Functions},
     {NativeFamily::Matrix3, &ScriptFunctions::GetMatrix3Functions, &ScriptFunctions::RegisterMatrix3Functions},
     {NativeFamily::Matrix4, &ScriptFunctions::GetMatrix4Functions, &ScriptFunctions::RegisterMatrix4Functions},
+    {NativeFamily::Entity2D, &ScriptFunctions::GetEntity2DFunctions, &ScriptFunctions::RegisterEntity2DFunctions},
     {NativeFamily::Entity, &ScriptFunctions::GetEntityFunctions, &ScriptFunctions::RegisterEntityFunctions},
     {NativeFamily::Resource, &ScriptFunctions::GetResourceFunctions, &ScriptFunctions::RegisterResourceFunctions},
     {NativeFamily::Input, &ScriptFunctions::GetInputFunctions, &ScriptFunctions::RegisterInputFunctions},
+    {NativeFamily::World, &ScriptFunctions::GetWorldFunctions, &ScriptFunctions::RegisterWorldFunctions},
     {NativeFamily::Sound, &ScriptFunctions::GetSoundFunctions, &ScriptFunctions::RegisterSoundFunctions},
     {NativeFamily::File, &ScriptFunctions::GetFileFunctions, &ScriptFunctions::RegisterFileFunctions},
     {NativeFamily::VertexAnimation, &ScriptFunctions::GetVertexAnimationFunctions,

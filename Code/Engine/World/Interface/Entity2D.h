@@ -152,6 +152,10 @@ public:
     // Applied while Moving.
     Vector2 velocity;
     float angularSpeed = 0.0f;
+    // Whether a script holds the reference the entity was created with (the
+    // script functions' CreateEntity2D): the one reference that a script may
+    // give back. Entities of files, layouts and the engine hold none.
+    bool scriptReference = false;
 
     bool GetRender() const { return render; }
     void SetRender(bool on) { render = on; }

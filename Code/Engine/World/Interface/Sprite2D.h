@@ -52,6 +52,10 @@ public:
     float GetWidth() const { return width; }
     float GetHeight() const { return height; }
 
+    // Whether a script holds the reference the sprite was created with (the
+    // script functions' CreateSprite2D), the one it may give back.
+    bool scriptReference = false;
+
 private:
     void ReleaseMaterials();
 
