@@ -7,11 +7,9 @@
 //
 // The window tests need an X display (make test runs the suite under Xvfb)
 // and xdotool; without a display they are skipped.
+#include "Engine/PlayerProcess.h"
 #include "Foundation/FileTestFolder.h"
 #include "PackTool/PackWriter.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
 
@@ -29,11 +27,7 @@
 #include <vector>
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace velmar
 {
@@ -41,232 +35,20 @@ namespace
 {
 
 using namespace std::chrono_literals;
+using test::CommandOutput;
+using test::CountRed;
+using test::ReadBytes;
+using test::CaptureWindow;
 using test::FileIsThere;
+using test::FileTime;
+using test::HasDisplay;
+using test::Player;
+using test::PlayerPath;
 using test::ReadTextFile;
+using test::ToolPath;
+using test::WindowPicture;
+using test::WindowTitle;
 using test::WriteTextFile;
-
-constexpr uint64_t FileTime = 0x01D9000000000000ull;
-// Tests run in parallel on one display: each process's windows get their own
-// title, so a test finds its own player's window.
-std::string WindowTitle()
-{
-    return "Quillon End To End " + std::to_string(getpid());
-}
-
-std::string ToolPath(const char* tool)
-{
-    const char* bin = std::getenv("QUILLON_BIN");
-    return std::string(bin != nullptr ? bin : "bin") + "/" + tool;
-}
-
-std::string PlayerPath()
-{
-    return ToolPath("quillon-player");
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The pixels of an X window as 0xRRGGBB words, row by row; empty when the
-// window cannot be read.
-struct WindowPicture
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x]; }
-};
-
-WindowPicture CaptureWindow(const std::string& windowId)
-{
-    WindowPicture picture;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-    {
-        return picture;
-    }
-    const auto window = static_cast<Window>(std::strtoul(windowId.c_str(), nullptr, 10));
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) != 0)
-    {
-        XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-        if (image != nullptr)
-        {
-            picture.width = attributes.width;
-            picture.height = attributes.height;
-            picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
-            for (int y = 0; y < picture.height; ++y)
-            {
-                for (int x = 0; x < picture.width; ++x)
-                {
-                    const unsigned long pixel = XGetPixel(image, x, y);
-                    const auto channel = [pixel](unsigned long mask) {
-                        unsigned long value = pixel & mask;
-                        while (mask != 0 && (mask & 1) == 0)
-                        {
-                            mask >>= 1;
-                            value >>= 1;
-                        }
-                        return static_cast<uint32_t>(value & 0xFF);
-                    };
-                    picture.pixels.push_back((channel(image->red_mask) << 16) | (channel(image->green_mask) << 8) |
-                                             channel(image->blue_mask));
-                }
-            }
-            XDestroyImage(image);
-        }
-    }
-    XCloseDisplay(display);
-    return picture;
-}
-
-// Pixels of the picture within the rectangle that are clearly red.
-int CountRed(const WindowPicture& picture, int x0, int y0, int x1, int y1)
-{
-    int count = 0;
-    for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y)
-    {
-        for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x)
-        {
-            const uint32_t pixel = picture.At(x, y);
-            if (((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80)
-            {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
-
-bool HasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && display[0] != 0;
-}
-
-// The standard output of a shell command (xdotool), without the last line end.
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return output;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    {
-        output += buffer;
-    }
-    pclose(pipe);
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-    {
-        output.pop_back();
-    }
-    return output;
-}
-
-// One run of the player in the current folder.
-class Player
-{
-public:
-    // environment: NAME=VALUE settings for this run only.
-    explicit Player(const std::vector<std::string>& arguments = {},
-                    const std::vector<std::pair<std::string, std::string>>& environment = {})
-    {
-        std::vector<std::string> words = {PlayerPath()};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words)
-        {
-            argv.push_back(word.data());
-        }
-        argv.push_back(nullptr);
-
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        for (const auto& [name, value] : environment)
-        {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        {
-            pid = -1;
-        }
-        for (const auto& entry : environment)
-        {
-            unsetenv(entry.first.c_str());
-        }
-    }
-
-    ~Player()
-    {
-        if (pid > 0 && !finished)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
-
-    bool Started() const { return pid > 0; }
-
-    // The exit code, or -1 when the player has not ended in time (or ended
-    // by a signal, which the sanitizers' reports also show as an exit code).
-    int WaitForExit(std::chrono::seconds limit = 60s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            int status = 0;
-            const pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid)
-            {
-                finished = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-
-    void Signal(int signal) { kill(pid, signal); }
-
-    // The X window id of the player's window, once it is mapped with its
-    // title; empty when none appears in time or the player ended.
-    std::string WaitForWindow(std::chrono::seconds limit = 60s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            std::string id = Capture("xdotool search --onlyvisible --name '^" + WindowTitle() +
-                                     "$' 2>/dev/null | head -n 1");
-            if (!id.empty())
-            {
-                return id;
-            }
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid)
-            {
-                finished = true;
-                return std::string();
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return std::string();
-    }
-
-private:
-    pid_t pid = -1;
-    bool finished = false;
-};
 
 class PlayerRun : public testing::Test
 {
@@ -369,7 +151,7 @@ TEST_F(PlayerRun, OpensItsWindowAndEndsOnSigtermWithTheRunLogComplete)
     const std::string window = player.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
 
-    const std::string geometry = Capture("xdotool getwindowgeometry " + window);
+    const std::string geometry = CommandOutput("xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
 
     player.Signal(SIGTERM);

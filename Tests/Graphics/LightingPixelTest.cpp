@@ -1,7 +1,8 @@
 // The render queue's passes on the OpenGL device: a lit model drawn in the
 // ambient pass and then once per light, additively, reads back brighter
 // where a directional light faces the surface than where it does not, and
-// a point light stops at its range. Needs a display (make test runs it
+// a point light stops at its range, and the lit picture comes back the same
+// after the device was lost and reset. Needs a display (make test runs it
 // under Xvfb).
 #include "Graphics/RenderQueue.h"
 
@@ -179,6 +180,52 @@ TEST_F(PointLightPixelTest, APointLightStopsAtItsRange)
     lamp.range = 10.0f;
     picture = DrawLitBy(lamp);
     EXPECT_GT(picture.At(RightX, MiddleY)[0], 63 + 20);
+}
+
+// The OpenGL device, which a test can report lost as the runtime would, and
+// then let be reset.
+class LosableGLDevice : public GLDevice
+{
+public:
+    void Lose() { SetCooperativeLevel(DeviceResult::DeviceLost); }
+    void AllowReset() { SetCooperativeLevel(DeviceResult::DeviceNotReset); }
+};
+
+class DeviceResetPixelTest : public LightingPixelTest
+{
+protected:
+    std::unique_ptr<D3DGraphicsDevice> MakeDevice() override
+    {
+        auto device = std::make_unique<LosableGLDevice>();
+        losable = device.get();
+        return std::make_unique<D3DGraphicsDevice>(window, false, windowWidth, windowHeight, false,
+                                                   std::move(device));
+    }
+
+    LosableGLDevice* losable = nullptr;
+};
+
+TEST_F(DeviceResetPixelTest, TheLitPictureKeepsItsColoursAfterADeviceLossAndReset)
+{
+    test::TestLight sun;
+    sun.type = 0;
+    sun.direction = Vector3(0, 0, 1);
+    sun.diffuse = Colour(0.5f, 0.5f, 0.5f, 0.0f);
+    sun.ambient = Colour(0, 0, 0, 0);
+    const Picture before = DrawLitBy(sun);
+
+    losable->Lose();
+    RenderTargetManager* frame = RenderTargetManager::GetInstance();
+    EXPECT_FALSE(frame->BeginRender(nullptr)) << "a lost device skips the frame";
+    losable->AllowReset();
+    // The model's buffers, its material's states and the lights are all
+    // sent again by the reset and the frame after it.
+    const Picture after = DrawLitBy(sun);
+    for (const int x : {LeftX, 32, RightX})
+    {
+        EXPECT_TRUE(test::Near(after.At(x, MiddleY), before.At(x, MiddleY), 2)) << x;
+    }
+    EXPECT_TRUE(test::Near(after.At(LeftX, MiddleY), {63 + 127, 63 + 127, 63 + 127}, Tolerance));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // window shows every frame cleared to the running world's background
 // colour, read back from the X server. Needs an X display (make test runs
 // the suite under Xvfb); without one the tests are skipped.
+#include "Foundation/CommandOutput.h"
 #include "Foundation/FileTestFolder.h"
 #include "PackTool/PackWriter.h"
 
@@ -29,31 +30,13 @@ namespace
 {
 
 using namespace std::chrono_literals;
+using test::CommandOutput;
 
 constexpr uint64_t FileTime = 0x01D9000000000000ull;
 
 std::string Title()
 {
     return "Quillon Frame " + std::to_string(getpid());
-}
-
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        {
-            output += buffer;
-        }
-        pclose(pipe);
-    }
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-    {
-        output.pop_back();
-    }
-    return output;
 }
 
 // The window's pixel at (x, y) as 0xRRGGBB, or -1 when it cannot be read.
@@ -144,7 +127,7 @@ protected:
         while (std::chrono::steady_clock::now() < end)
         {
             const std::string id =
-                Capture("xdotool search --onlyvisible --name '^" + Title() + "$' 2>/dev/null | head -n 1");
+                CommandOutput("xdotool search --onlyvisible --name '^" + Title() + "$' 2>/dev/null | head -n 1");
             if (!id.empty())
             {
                 return std::strtoul(id.c_str(), nullptr, 10);

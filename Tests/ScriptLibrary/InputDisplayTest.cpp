@@ -3,6 +3,7 @@
 // the window's pump, the input manager and the input natives carry them to
 // a script compiled from source, which prints where the cursor was when the
 // key went down. Without a display the test is skipped.
+#include "Foundation/CommandOutput.h"
 #include "ScriptLibraryFixture.h"
 
 #include "Foundation/FileTestFolder.h"
@@ -29,32 +30,11 @@ namespace
 {
 
 using namespace std::chrono_literals;
+using test::CommandOutput;
 using test::ScriptLibraryFixture;
 
 constexpr int Width = 640;
 constexpr int Height = 480;
-
-// The standard output of a shell command, without the last line end.
-std::string Capture(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-    {
-        return output;
-    }
-    char buffer[256];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    {
-        output += buffer;
-    }
-    pclose(pipe);
-    while (!output.empty() && (output.back() == '\n' || output.back() == '\r'))
-    {
-        output.pop_back();
-    }
-    return output;
-}
 
 const char* const WaitForSpaceScript = R"(
 function WaitForSpace()
@@ -120,7 +100,7 @@ TEST_F(InputOnDisplay, ASpaceBarTypedIntoTheWindowReachesTheScriptWithTheCursor)
     ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << NewLog();
     const size_t loaded = NewLog().size();
 
-    const std::string window = Capture("xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1");
+    const std::string window = CommandOutput("xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1");
     ASSERT_FALSE(window.empty());
     ZelScriptProcessor& processor = NewProcessor();
     processor.Call(&Function("WaitForSpace"));

@@ -22,6 +22,7 @@
 #include "World/NodeKinds.h"
 #include "World/RenderableEntity.h"
 #include "World/SetDefinitionException.h"
+#include "World/World.h"
 
 #include <gtest/gtest.h>
 
@@ -495,6 +496,67 @@ TEST_F(SceneTest, PickingReportsHitsOfVisibleModelsAndPrunesSubtreesTheRayMisses
     scene->IntersectRay(ray, hits);
     ASSERT_EQ(hits.hits.size(), 1u);
     EXPECT_EQ(hits.hits[0].entity, near);
+}
+
+TEST_F(SceneTest, TheWorldsPickRayStartsAtTheCamerasWorldPositionAndCutsHitsInsideTheNearPlane)
+{
+    // A camera under a moved parent picks from where it is, not from its
+    // translation relative to the parent.
+    Entity* rig = entities->Create("rig", "Entity");
+    rig->SetTranslation(Vector3(0.25f, 0.75f, -5.0f));
+    rig->AddChild(camera);
+    const World::PickRay ray = World::GetPickRay(Vector2(400, 300));
+    EXPECT_NEAR(ray.origin.x, 0.25f, 1e-5f);
+    EXPECT_NEAR(ray.origin.z, -5.0f, 1e-5f);
+    EXPECT_NEAR(ray.direction.z, 1.0f, 1e-4f);
+
+    // The nearest first; one that touches the near plane (1 unit, squared)
+    // is cut.
+    RenderableEntity* near = AddQuad(scene, "near", Vector3(0, 0, -4));
+    RenderableEntity* far = AddQuad(scene, "far", Vector3(0, 0, 20));
+    AddQuad(scene, "behind", Vector3(0, 0, 10));
+    Hits hits;
+    RayQuery query;
+    query.origin = ray.origin;
+    query.direction = ray.direction;
+    World::IntersectScene(scene, query, hits);
+    ASSERT_EQ(hits.hits.size(), 2u);
+    EXPECT_EQ(hits.hits[0].entity->GetName(), String("behind"));
+    EXPECT_EQ(hits.hits[1].entity, far);
+    EXPECT_NE(hits.hits[0].entity, near);
+
+    RenderTargetManager::GetInstance()->SetCamera(nullptr);
+    EXPECT_EQ(World::GetPickRay(Vector2(400, 300)).direction.Length(), 0.0f);
+}
+
+TEST(OrderRayHits, SortsCutsAtTheNearPlaneAndMergesRunsOfOneEntity)
+{
+    Entity* a = reinterpret_cast<Entity*>(0x10);
+    Entity* b = reinterpret_cast<Entity*>(0x20);
+    struct Case
+    {
+        const char* what;
+        std::vector<intersection_result> hits;
+        float nearCut;
+        std::vector<intersection_result> kept;
+    };
+    const Case cases[] = {
+        {"sorted by distance", {{b, 9}, {a, 4}}, 1, {{a, 4}, {b, 9}}},
+        {"at or inside the cut", {{a, 1}, {b, 0.5f}, {b, 2}}, 1, {{b, 2}}},
+        {"a run of one entity counts once", {{a, 3}, {a, 2}, {b, 5}}, 1, {{a, 2}, {b, 5}}},
+        {"two runs of one entity apart both count", {{a, 2}, {b, 3}, {a, 4}}, 1, {{a, 2}, {b, 3}, {a, 4}}},
+        {"everything cut", {{a, 1}}, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<intersection_result> kept = World::OrderRayHits(c.hits, c.nearCut);
+        ASSERT_EQ(kept.size(), c.kept.size()) << c.what;
+        for (size_t i = 0; i < kept.size(); ++i)
+        {
+            EXPECT_EQ(kept[i].entity, c.kept[i].entity) << c.what << " " << i;
+            EXPECT_EQ(kept[i].distance, c.kept[i].distance) << c.what << " " << i;
+        }
+    }
 }
 
 TEST_F(SceneTest, ModelAndBoundsHoldTheirReferences)

@@ -13,6 +13,7 @@
 #include "World/NodeKinds.h"
 #include "World/RenderableEntity.h"
 #include "World/SceneGraph.h"
+#include "World/SplineEntity.h"
 
 #include <vector>
 
@@ -33,8 +34,8 @@ struct CreatorEntry
     Entity* (*creator)();
 };
 
-// In registration order. The character, light, billboard and spline
-// classes register here as they are added.
+// In registration order. The character classes register here as they
+// are added.
 constexpr CreatorEntry Creators[] = {
     {"Entity", &CreateEntityOf<Entity>},
     {"RenderableEntity", &CreateEntityOf<RenderableEntity>},
@@ -46,6 +47,7 @@ constexpr CreatorEntry Creators[] = {
     {"LookAtCameraOverride", &CreateEntityOf<LookAtCameraOverride>},
     {"FirstPersonCamera", &CreateEntityOf<FirstPersonCamera>},
     {"BillboardEntity", &CreateEntityOf<BillboardEntity>},
+    {"SplineEntity", &CreateEntityOf<SplineEntity>},
 };
 
 } // namespace

@@ -12,7 +12,13 @@
 #include "Foundation/VariableContainer.h"
 #include "Foundation/VariableType.h"
 #include "Foundation/Matrix3.h"
+#include "Graphics/FontContainer.h"
 #include "Graphics/GraphicsDevice.h"
+#include "Graphics/IOutput.h"
+#include "Graphics/ModelContainer.h"
+#include "Graphics/RayQuery.h"
+#include "Graphics/SkinMeshAnimationContainer.h"
+#include "Graphics/TextureContainer.h"
 #include "Graphics/MaterialContainer.h"
 #include "Graphics/MaterialFile.h"
 #include "Graphics/Render2DManager.h"
@@ -32,6 +38,7 @@
 #include "Script/ZelScriptSystem.h"
 #include "Script/ZelScriptWorldLoader.h"
 #include "World/BillboardContainer.h"
+#include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
@@ -42,7 +49,10 @@
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/IntersectionResult.h"
+#include "World/SceneGraph.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace velmar
@@ -256,6 +266,11 @@ void World::SetResourceGroup(const String& group)
     SetGroupOf<Sprite2DContainer>(group);
     SetGroupOf<DialogBoxDefinitionContainer>(group);
     SetGroupOf<BillboardContainer>(group);
+    SetGroupOf<FontContainer>(group);
+    SetGroupOf<ModelContainer>(group);
+    SetGroupOf<MaterialContainer>(group);
+    SetGroupOf<TextureContainer>(group);
+    SetGroupOf<SkinMeshAnimationContainer>(group);
     SetGroupOf<CollisionGeometryContainer>(group);
     SetGroupOf<SoundContainer>(group);
     SetGroupOf<ZelScriptProcessorContainer>(group);
@@ -593,10 +608,13 @@ void World::Render()
     {
         return;
     }
-    // The 3D scene draws first, once the scene graph takes part in the
-    // frame; the 2D interface and the overlays go into the 2D batch, which
-    // the end of the frame draws.
+    // The 3D scene draws first; the 2D interface and the overlays go into
+    // the 2D batch, which the end of the frame draws over it.
     ApplyVirtualCoordinates();
+    if (auto* scene = dynamic_cast<RenderableEntity*>(root))
+    {
+        scene->Render();
+    }
     if (WindowList* windows = WindowList::GetInstance())
     {
         windows->Render();
@@ -645,6 +663,10 @@ void World::Release()
 
     if (GetUnload())
     {
+        if (EntityContainer* entities = EntityContainer::GetInstance())
+        {
+            entities->ReleaseGroupResources(name);
+        }
         ReleaseFreeCamera();
         if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
         {
@@ -677,9 +699,14 @@ void World::Release()
         ReleaseGroupOf<Entity2DContainer>(name);
         ReleaseGroupOf<Sprite2DContainer>(name);
         ReleaseGroupOf<DialogBoxDefinitionContainer>(name);
+        ReleaseGroupOf<FontContainer>(name);
         ReleaseGroupOf<BillboardContainer>(name);
         // After the billboards, which hold references of their own.
         billboardMaterials.clear();
+        ReleaseGroupOf<ModelContainer>(name);
+        ReleaseGroupOf<MaterialContainer>(name);
+        ReleaseGroupOf<TextureContainer>(name);
+        ReleaseGroupOf<SkinMeshAnimationContainer>(name);
         ReleaseGroupOf<CollisionGeometryContainer>(name);
         ReleaseGroupOf<SoundContainer>(name);
         ReleaseGroupOf<ZelScriptProcessorContainer>(name);
@@ -732,6 +759,67 @@ void World::RenderErrorOverlay()
         text->scaleY = 1.0f;
     }
     batcher->SetTransform(Matrix3());
+}
+
+World::PickRay World::GetPickRay(const Vector2& pixel)
+{
+    RenderTargetManager* targets = RenderTargetManager::GetInstance();
+    Camera* camera = targets != nullptr ? dynamic_cast<Camera*>(targets->GetCamera()) : nullptr;
+    if (camera == nullptr)
+    {
+        return PickRay();
+    }
+    return PickRay{camera->GetWorldPosition(), camera->ScreenToRay(pixel)};
+}
+
+void World::IntersectRay(const RayQuery& query, IOutput<intersection_result>& output) const
+{
+    IntersectScene(root, query, output);
+}
+
+void World::IntersectScene(Entity* scene, const RayQuery& query, IOutput<intersection_result>& output)
+{
+    auto* renderable = dynamic_cast<RenderableEntity*>(scene);
+    if (renderable == nullptr)
+    {
+        return;
+    }
+    struct Collect : IOutput<intersection_result>
+    {
+        std::vector<intersection_result> hits;
+        void Output(const intersection_result* hit) override { hits.push_back(*hit); }
+    } collected;
+    renderable->IntersectRay(query, collected);
+
+    RenderTargetManager* targets = RenderTargetManager::GetInstance();
+    const Camera* camera = targets != nullptr ? dynamic_cast<const Camera*>(targets->GetCamera()) : nullptr;
+    const float nearDistance = camera != nullptr ? camera->GetNear() : 0.0f;
+    for (const intersection_result& hit : OrderRayHits(std::move(collected.hits), nearDistance * nearDistance))
+    {
+        output.Output(&hit);
+    }
+}
+
+std::vector<intersection_result> World::OrderRayHits(std::vector<intersection_result> hits, float nearCut)
+{
+    // Stable, so that hits at one distance keep the walk's order from run
+    // to run.
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const intersection_result& a, const intersection_result& b) { return a.distance < b.distance; });
+    std::vector<intersection_result> kept;
+    size_t first = 0;
+    while (first < hits.size() && !(hits[first].distance > nearCut))
+    {
+        ++first;
+    }
+    for (size_t i = first; i < hits.size(); ++i)
+    {
+        if (kept.empty() || hits[i].entity != kept.back().entity)
+        {
+            kept.push_back(hits[i]);
+        }
+    }
+    return kept;
 }
 
 void World::StartFadeUp(float seconds)

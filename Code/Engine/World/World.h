@@ -44,6 +44,9 @@
 #include "Foundation/Colour.h"
 #include "Foundation/Engine/CodeSection.h"
 #include "Foundation/String.h"
+#include "Foundation/Vector2.h"
+#include "Foundation/Vector3.h"
+#include "World/IntersectionResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +59,9 @@ class Entity;
 class Entity2D;
 class MaterialFile;
 class ScriptNode;
+struct RayQuery;
+template <class T>
+class IOutput;
 
 class World : public CodeSection
 {
@@ -128,6 +134,26 @@ public:
     }
     static float GetVirtualDisplayWidth() { return virtualDisplayWidth; }
     static float GetVirtualDisplayHeight() { return virtualDisplayHeight; }
+
+    // A ray from the current camera's eye (its world position, so that a
+    // camera under a moving parent picks from where it is) through a pixel
+    // of the screen; a zero ray without a camera.
+    struct PickRay
+    {
+        Vector3 origin;
+        Vector3 direction;
+    };
+    static PickRay GetPickRay(const Vector2& pixel);
+    // The scene's hits of a ray, nearest first (IntersectScene of the 3D
+    // root).
+    void IntersectRay(const RayQuery& query, IOutput<intersection_result>& output) const;
+    // The hits of a ray over the tree under scene, ordered by OrderRayHits
+    // with the current camera's near distance.
+    static void IntersectScene(Entity* scene, const RayQuery& query, IOutput<intersection_result>& output);
+    // Sorts the hits by distance, drops the leading ones not beyond nearCut
+    // (a squared distance, as the hits' are) and keeps only the first of
+    // each run of one entity's hits.
+    static std::vector<intersection_result> OrderRayHits(std::vector<intersection_result> hits, float nearCut);
 
     void StartFadeUp(float seconds);
     void StartFadeDown(float seconds);
