@@ -160,15 +160,23 @@ void RenderableEntity::Update(float dt)
 
 void RenderableEntity::SnapToGround(float dt)
 {
+    // Only a drop small enough for the definition's snap value this frame
+    // is taken: (ground - height) x dt must stay above -snap while the
+    // entity is above the ground, which no ground can meet without a
+    // positive snap value while time runs forward. The query costs a
+    // settling search, so it is not made then.
+    const float snap = GetDefinitionData().GetGroundSnapValue();
+    if (!(snap > 0.0f) && dt >= 0.0f)
+    {
+        return;
+    }
     const float height = GetTranslation().y;
     Vector3 ground;
     if (!CollisionManager::GetInstance()->GetGroundHeight(this, ground))
     {
         return;
     }
-    // Only a drop small enough for the definition's snap value this frame;
-    // higher up the entity falls by its own motion.
-    if (height > ground.y && -GetDefinitionData().GetGroundSnapValue() < (ground.y - height) * dt)
+    if (height > ground.y && -snap < (ground.y - height) * dt)
     {
         SetTranslation(Vector3(ground.x, ground.y - GroundSnapSink, ground.z));
     }
