@@ -2,7 +2,8 @@
 # make test - the same build, then the whole test suite (under Xvfb when there is no display)
 # make fuzz - every loader's fuzz target for FUZZ_SECONDS each (Fuzz/README.md)
 # make bench - a Release build of its own, then the script VM against Lua 5.4, the
-#              CPU skinning against a plain loop and the collision frame (Bench/)
+#              CPU skinning and the particle system against plain loops, and the
+#              collision frame (Bench/)
 
 BUILD := build
 JOBS  ?= $(shell nproc)
@@ -78,14 +79,17 @@ fuzz: deps
 
 # The bench build is the release build of make test; each line of its
 # output is a program's median of five runs on the VM and on Lua 5.4, with
-# its compile and link time apart; then the CPU skinning's time against its
-# plain-loop floor; last the collision frame's time per frame for 10, 100
-# and 1000 actors and its growth from 100 to 1000.
+# its compile and link time apart; then the CPU skinning's time and the
+# particle system's time per frame against their plain-loop floors; last
+# the collision frame's time per frame for 10, 100 and 1000 actors and its
+# growth from 100 to 1000.
 bench: release-configure
 	@Tools/install-deps.sh bench
-	@cmake --build $(RELEASE_BUILD) --target quillon_bench quillon_skinning_bench quillon_collision_bench -j $(JOBS)
+	@cmake --build $(RELEASE_BUILD) --target quillon_bench quillon_skinning_bench quillon_particle_bench \
+	    quillon_collision_bench -j $(JOBS)
 	@$(RELEASE_BUILD)/bin/quillon-bench --repeat 5 Bench
 	@$(RELEASE_BUILD)/bin/quillon-skinning-bench
+	@$(RELEASE_BUILD)/bin/quillon-particle-bench
 	@$(RELEASE_BUILD)/bin/quillon-collision-bench
 
 clean:

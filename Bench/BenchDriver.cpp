@@ -33,6 +33,8 @@
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -50,6 +52,9 @@
 
 namespace
 {
+
+using velmar::bench::CpuSeconds;
+using velmar::bench::Median;
 
 using namespace velmar;
 
@@ -89,20 +94,6 @@ public:
 private:
     static bool IsLog(const char* path) { return path != nullptr && std::strcmp(path, LogName) == 0; }
 };
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 // The last non-empty line of a text, without its line end.
 std::string LastLine(const std::string& text)

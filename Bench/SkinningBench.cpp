@@ -19,6 +19,8 @@
 #include "Graphics/Model.h"
 #include "Graphics/SkinVertices.h"
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,20 +43,6 @@ constexpr int Influences = 4;
 // repeat.
 constexpr int Batch = 200;
 constexpr double Goal = 1.3;
-
-double CpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 // The floor: the same matrix-palette sum, as anyone would first write it.
 void PlainSkinning(const std::vector<SkinVertex>& vertices, const std::vector<Matrix4>& palette, float* out)
@@ -140,21 +128,9 @@ int Usage()
 int main(int argc, char** argv)
 {
     int repeat = 7;
-    for (int i = 1; i < argc; ++i)
+    if (!bench::ParseRepeat(argc, argv, repeat))
     {
-        const std::string argument = argv[i];
-        if (argument == "--repeat" && i + 1 < argc)
-        {
-            char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != 0 || value < 1 || value > 1000)
-                return Usage();
-            repeat = static_cast<int>(value);
-        }
-        else
-        {
-            return Usage();
-        }
+        return Usage();
     }
 
     std::mt19937 random(27);
@@ -176,24 +152,24 @@ int main(int argc, char** argv)
     std::vector<double> plainTimes;
     for (int round = 0; round < repeat; ++round)
     {
-        double start = CpuSeconds();
+        double start = bench::CpuSeconds();
         for (int i = 0; i < Batch; ++i)
         {
             SkinVertices(vertices.data(), influenceCounts, palette.data(), engineImage.data());
             // Keeps the compiler from dropping all but the last pass.
             asm volatile("" : : "r"(engineImage.data()) : "memory");
         }
-        engineTimes.push_back((CpuSeconds() - start) / Batch);
-        start = CpuSeconds();
+        engineTimes.push_back((bench::CpuSeconds() - start) / Batch);
+        start = bench::CpuSeconds();
         for (int i = 0; i < Batch; ++i)
         {
             PlainSkinning(vertices, palette, plainImage.data());
             asm volatile("" : : "r"(plainImage.data()) : "memory");
         }
-        plainTimes.push_back((CpuSeconds() - start) / Batch);
+        plainTimes.push_back((bench::CpuSeconds() - start) / Batch);
     }
-    const double engine = Median(engineTimes) * 1e6;
-    const double plain = Median(plainTimes) * 1e6;
+    const double engine = bench::Median(engineTimes) * 1e6;
+    const double plain = bench::Median(plainTimes) * 1e6;
     const double ratio = plain > 0.0 ? engine / plain : 0.0;
     std::printf("skinning     engine %8.1f us   plain loop %8.1f us   ratio %.2f (goal %.1f%s)   "
                 "(%u vertices, %d bones, %d influences, medians of %d rounds)\n",

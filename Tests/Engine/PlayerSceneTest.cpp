@@ -3,8 +3,9 @@
 // lit by a directional light over the ambient colour, with a billboard.
 // What is checked is what a player sees: the side of a box that faces the
 // light is brighter than the side that does not, the floor shows its
-// texture, and the billboard faces the camera although its parent is turned
-// away.
+// texture, the billboard faces the camera although its parent is turned
+// away, and a point light that the world's script makes lights the floor up
+// to its range and no further.
 //
 // The tests need an X display (make test runs the suite under Xvfb) and
 // xdotool; without a display they are skipped.
@@ -40,8 +41,8 @@ using test::WriteTextFile;
 constexpr int Width = 640;
 constexpr int Height = 480;
 
-// A 60-unit cube standing on its base and a 400 x 400 floor, in the content
-// tool's description format; front faces wind clockwise seen from outside.
+// A 60-unit cube standing on its base, in the content tool's description
+// format; front faces wind clockwise seen from outside.
 const char* const ModelDescriptions = R"(
 Model cube
 Material Cube
@@ -76,17 +77,9 @@ Triangle 12 14 15
 Triangle 16 17 18
 Triangle 16 18 19
 
-Model floor
-Material Floor
-Vertex -200 0 0  0 1 0  0 4
-Vertex -200 0 400  0 1 0  0 0
-Vertex 200 0 400  0 1 0  4 0
-Vertex 200 0 0  0 1 0  4 4
-Triangle 0 1 2
-Triangle 0 2 3
 )";
 
-// The scene: the camera starts at the origin looking along +z. The cube is
+// The lit scene: the camera starts at the origin looking along +z. The cube is
 // turned 45 degrees so that one face looks left and one right; the light
 // comes from the right and from above. The billboard's parent is tipped
 // back 60 degrees, which would squash a quad that turned with it.
@@ -170,6 +163,37 @@ std::string Targa(int width, int height, uint32_t (*pixel)(int x, int y))
     return file;
 }
 
+// A 400 x 400 floor from z = 0 on, its texture repeated four times. Lights
+// are worked out at its vertices, so it is a grid of 50-unit cells, fine
+// enough for a point light's reach to show.
+std::string FloorDescription()
+{
+    std::string text = "Model floor\nMaterial Floor\n";
+    constexpr int Cells = 8;
+    for (int row = 0; row <= Cells; ++row)
+    {
+        for (int column = 0; column <= Cells; ++column)
+        {
+            text += "Vertex " + std::to_string(-200 + 50 * column) + " 0 " + std::to_string(50 * row) +
+                    "  0 1 0  " + std::to_string(column * 0.5) + " " + std::to_string((Cells - row) * 0.5) + "\n";
+        }
+    }
+    for (int row = 0; row < Cells; ++row)
+    {
+        for (int column = 0; column < Cells; ++column)
+        {
+            const int a = row * (Cells + 1) + column;
+            const int b = a + 1;
+            const int c = a + Cells + 1;
+            const int d = c + 1;
+            // Clockwise seen from above.
+            text += "Triangle " + std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+            text += "Triangle " + std::to_string(a) + " " + std::to_string(d) + " " + std::to_string(b) + "\n";
+        }
+    }
+    return text;
+}
+
 constexpr uint32_t CheckerA = 0xE0E040;
 constexpr uint32_t CheckerB = 0x4040E0;
 
@@ -177,6 +201,20 @@ int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
 int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
 int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 int Brightness(uint32_t rgb) { return Red(rgb) + Green(rgb) + Blue(rgb); }
+
+// Pixels of the rectangle that are white, as text drawn in white is.
+int CountWhite(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+    {
+        for (int x = x0; x < x1; ++x)
+        {
+            count += Red(picture.At(x, y)) > 230 && Green(picture.At(x, y)) > 230 && Blue(picture.At(x, y)) > 230;
+        }
+    }
+    return count;
+}
 
 class PlayerScene : public testing::Test
 {
@@ -187,18 +225,28 @@ protected:
         {
             GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
         }
-        WriteTextFile("models.txt", ModelDescriptions);
+    }
+
+    void WritePack(const char* sceneGraph, const char* script, const std::string& settings = "")
+    {
+        WriteTextFile("models.txt", std::string(ModelDescriptions) + FloorDescription());
         const std::string command = "'" + ToolPath("quillon-anim") + "' models.txt built";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
         PackWriter pack;
         pack.Add("config.cfg",
                  "world \"scene\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth " + std::to_string(Width) +
-                     "\nwindowHeight " + std::to_string(Height) + "\n",
+                     "\nwindowHeight " + std::to_string(Height) + "\n" + settings,
                  FileTime);
+        // The default font as the build makes it for the sample pack.
+        const std::string font = "'" + ToolPath("quillon-font") + "' '" + QUILLON_DEFAULT_FONT_FACE +
+                                 "' 11 'Courier New_8' built";
+        ASSERT_EQ(std::system(font.c_str()), 0) << font;
+        pack.Add("Fonts/Courier New_8.font", ReadBytes("built/Fonts/Courier New_8.font"), FileTime);
+        pack.Add("Fonts/Courier New_8.dds", ReadBytes("built/Fonts/Courier New_8.dds"), FileTime);
         pack.Add("Worlds/scene.txt", "ZelScript \"scene\"\nMainFunction \"Main\"\nSceneGraph \"scene\"\n", FileTime);
-        pack.Add("ZelScripts/scene.zelscript", "function Main()\n{\n}\n", FileTime);
-        pack.Add("SceneGraphs/scene.txt", SceneGraph, FileTime);
+        pack.Add("ZelScripts/scene.zelscript", script, FileTime);
+        pack.Add("SceneGraphs/scene.txt", sceneGraph, FileTime);
         pack.Add("Models/cube.model", ReadBytes("built/Models/cube.model"), FileTime);
         pack.Add("Models/floor.model", ReadBytes("built/Models/floor.model"), FileTime);
         pack.Add("Models/cube.mtrl", Materials, FileTime);
@@ -211,9 +259,9 @@ protected:
         ASSERT_TRUE(pack.Write("PakFiles/scene.pak", error)) << error;
     }
 
-    // The window's picture once the scene shows (the cube's lit face is
-    // there), or the last picture taken when it never does.
-    WindowPicture WaitForScene(test::Player& player)
+    // The window's picture once the scene shows (the pixel at x, y is
+    // bright), or the last picture taken when it never does.
+    WindowPicture WaitForScene(test::Player& player, int x, int y)
     {
         const std::string window = player.WaitForWindow();
         WindowPicture picture;
@@ -226,7 +274,7 @@ protected:
         while (std::chrono::steady_clock::now() < end)
         {
             picture = CaptureWindow(window);
-            if (picture.width == Width && picture.height == Height && Brightness(picture.At(360, 250)) > 500)
+            if (picture.width == Width && picture.height == Height && Brightness(picture.At(x, y)) > 500)
             {
                 break;
             }
@@ -240,9 +288,10 @@ protected:
 
 TEST_F(PlayerScene, TheLitSideIsBrighterTheFloorIsTexturedAndTheBillboardFacesTheCamera)
 {
+    WritePack(SceneGraph, "function Main()\n{\n}\n");
     test::Player player;
     ASSERT_TRUE(player.Started());
-    const WindowPicture picture = WaitForScene(player);
+    const WindowPicture picture = WaitForScene(player, 360, 250);
     ASSERT_EQ(picture.width, Width) << ReadTextFile("Run.log");
 
     // The cube's right face takes the ambient colour and the light, which
@@ -287,6 +336,75 @@ TEST_F(PlayerScene, TheLitSideIsBrighterTheFloorIsTexturedAndTheBillboardFacesTh
     EXPECT_GT(right - left, 40);
     EXPECT_NEAR(right - left, bottom - top, 3);
     EXPECT_LT(bottom, 240) << "the billboard stands above the camera's eye";
+    EXPECT_EQ(CountWhite(picture, 0, 0, 400, 32), 0) << "no debug lines unless asked for";
+}
+
+TEST_F(PlayerScene, TheScriptDebugSettingPrintsTheOctreeAndCollisionCounts)
+{
+    WritePack(SceneGraph, "function Main()\n{\n}\n", "zelscriptDebug 1\n");
+    test::Player player;
+    ASSERT_TRUE(player.Started());
+    const WindowPicture picture = WaitForScene(player, 360, 250);
+    ASSERT_EQ(picture.width, Width) << ReadTextFile("Run.log");
+    // "Octree nodes ..." in white from (2, 16), over the sky.
+    EXPECT_GT(CountWhite(picture, 0, 14, 400, 32), 100);
+}
+
+// The floor alone under the ambient colour; the script hangs a point light
+// 20 units over the floor's middle, reaching 60 units.
+const char* const DarkFloor = R"(
+SceneGraph "scene"
+{
+    AmbientColour 0.3 0.3 0.3
+    RenderableEntity "Floor"
+    {
+        Model "floor"
+        Translation 0 -60 0
+    }
+}
+)";
+
+const char* const PointLightScript = R"(
+function Main()
+{
+    integer lamp
+    lamp := CreateEntity( "Lamp", "Light" )
+    SetLightType( lamp, "point" )
+    SetLightDiffuseColour( lamp, 1.0, 1.0, 1.0 )
+    SetLightAttenuation( lamp, 1.0, 0.0, 0.0 )
+    SetLightRange( lamp, 60.0 )
+    SetEntityTranslation( lamp, 0.0, -40.0, 150.0 )
+    AddChildEntity( worldEntityID, lamp )
+    Print( "The lamp hangs over the floor" )
+}
+)";
+
+int MaxChannel(uint32_t rgb)
+{
+    return std::max({Red(rgb), Green(rgb), Blue(rgb)});
+}
+
+TEST_F(PlayerScene, APointLightMadeByTheScriptLightsTheFloorUpToItsRange)
+{
+    WritePack(DarkFloor, PointLightScript);
+    test::Player player;
+    ASSERT_TRUE(player.Started());
+    // The floor under the lamp is at about (320, 427) on screen; floor
+    // points 150 units to either side and 150 further on, well past the
+    // range, at about (553, 333) and (87, 333).
+    const WindowPicture picture = WaitForScene(player, 320, 427);
+    ASSERT_EQ(picture.width, Width) << ReadTextFile("Run.log");
+    EXPECT_NE(ReadTextFile("Run.log").find("The lamp hangs over the floor\r\n"), std::string::npos);
+
+    // Far off, the checker's texels blend into their grey mean (144); past
+    // the range only the ambient 0.3 of it is left, the same on both sides,
+    // while under the lamp the light adds up to 0.9 more.
+    const int lit = MaxChannel(picture.At(320, 427));
+    const int right = MaxChannel(picture.At(553, 333));
+    const int left = MaxChannel(picture.At(87, 333));
+    EXPECT_NEAR(right, 43, 8) << std::hex << picture.At(553, 333);
+    EXPECT_NEAR(left, right, 4) << std::hex << picture.At(87, 333);
+    EXPECT_GT(lit, 3 * right) << std::hex << picture.At(320, 427);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "World/CollisionGeometryContainer.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/InteractionContainer.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/Entity2DContainer.h"
 
@@ -67,6 +68,7 @@ protected:
     Entity2DContainer entities2D;
     StringContainer strings;
     EntityDefinitionContainer definitions;
+    InteractionContainer interactions;
     ZelScriptSystem scripts;
     CollisionGeometryContainer geometry;
 };
@@ -132,9 +134,10 @@ const WorldFileCase WorldFileCases[] = {
     {"AnUnknownCommand", "ZelScript \"main\"\r\n\r\nSky \"blue\"\r\n", false,
      "World::Load(), illegal command on line 3\r\n"},
     {"AStringBankThatIsMissing", "StringBank \"missing\"\nZelScript \"main\"\n", false, "Loading world file w"},
-    {"LoadersNotInTheProgramAreSkippedWithAWarning",
-     "Layout \"menu\"\nInteraction \"talk\"\nZelScript \"main\"\n", true,
-     "Warning: World::Load(), interactions cannot be loaded yet, Interaction talk skipped\r\n"},
+    {"LoadersNotInTheProgramAreSkippedWithAWarning", "Layout \"menu\"\nZelScript \"main\"\n", true,
+     "Warning: World::Load(), layouts cannot be loaded yet, Layout menu skipped\r\n"},
+    {"AMissingInteractionFile", "Interaction \"talk\"\nZelScript \"main\"\n", false,
+     "Error: InteractionContainer::Load(), couldn't load Interactions/talk.txt\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(World, WorldFile, testing::ValuesIn(WorldFileCases),

@@ -8,6 +8,7 @@
 #include "ScriptLibraryTestDevices.h"
 
 #include "Foundation/FileTestFolder.h"
+#include "Graphics/RenderTargetManager.h"
 #include "Platform/InputDeviceState.h"
 #include "Script/ZelScriptWorldLoader.h"
 #include "World/Camera.h"
@@ -317,7 +318,7 @@ function Vector3Rows()
 	row := "ScreenProject behind (0 0 -10):"
 	ScreenProject(a, screen)
 	Show2(row, screen)
-	cameraEntity := 0
+	Wait()
 	SetVector3(a, 0, 0, 10)
 	row := "ScreenProject without a camera:"
 	ScreenProject(a, screen)
@@ -370,12 +371,20 @@ TEST_F(FamilyScripts, Vector3RowsPrintTheirResults)
 {
     InstalledViewport viewport;
     EntityContainer entities;
+    RenderTargetManager targets;
     Entity* camera = entities.Create("ScriptCamera", "Camera");
     ASSERT_NE(camera, nullptr);
-    NewGlobal("cameraEntity", VariableType::Int).SetInt(VariableType::Int, camera->GetHandle());
+    targets.SetCamera(static_cast<Camera*>(camera));
+    // The frame after the script's Wait is drawn through no camera.
+    const auto dropCamera = [&targets](int frame) {
+        if (frame == 1)
+        {
+            targets.SetCamera(nullptr);
+        }
+    };
 
     ASSERT_EQ(Load(std::string(ShowFunctions) + Vector3Script), "");
-    EXPECT_EQ(Run("Vector3Rows"), (std::vector<std::string>{
+    EXPECT_EQ(Run("Vector3Rows", dropCamera), (std::vector<std::string>{
                                       "ZeroVector3 (7 8 9): 0.0000 0.0000 0.0000",
                                       "SetVector3 1 2 -3.5: 1.0000 2.0000 -3.5000",
                                       "CopyVector3 (1 2 3): 1.0000 2.0000 3.0000",

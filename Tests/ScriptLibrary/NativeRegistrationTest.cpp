@@ -1,7 +1,7 @@
 // Registration of the natives: the order table of all 465 names, what a real
-// script system registers for the families built so far (in that order, each
-// family whole, nothing of the others), the declaration rows' signatures, and
-// the refusal of a name declared twice.
+// script system registers for the families built so far (the rows that
+// exist, each at its place in that order, nothing of the others), the
+// declaration rows' signatures, and the refusal of a name declared twice.
 #include "ScriptLibrary/NativeOrder.h"
 
 #include "Script/ZelScriptFunction.h"
@@ -98,16 +98,99 @@ TEST(NativeOrder, FamilySizesAreThoseOfTheirRoutines)
     EXPECT_EQ(counted, sizes);
 }
 
-TEST(NativeRegistration, EachBuiltFamilyTableIsItsSliceOfTheOrderTable)
+// The names of a family's rows, as its table lists them.
+std::vector<std::string> RowNamesOf(const ScriptLibraryFamily& family)
+{
+    std::vector<std::string> rows;
+    for (const ZelScriptNativeDeclaration& row : family.rows())
+    {
+        rows.emplace_back(row.GetName());
+    }
+    return rows;
+}
+
+// Every row of a built family, in the order of the built families.
+std::vector<std::string> BuiltRowNames()
+{
+    std::vector<std::string> names;
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        const std::vector<std::string> rows = RowNamesOf(family);
+        names.insert(names.end(), rows.begin(), rows.end());
+    }
+    return names;
+}
+
+// Whether every name of rows stands in order, each once, in names.
+bool IsSubsequence(const std::vector<std::string>& rows, const std::vector<std::string>& names)
+{
+    auto next = names.begin();
+    for (const std::string& row : rows)
+    {
+        next = std::find(next, names.end(), row);
+        if (next == names.end())
+        {
+            return false;
+        }
+        ++next;
+    }
+    return true;
+}
+
+TEST(NativeRegistration, SubsequenceTestAcceptsRowsInOrderOnly)
+{
+    const std::vector<std::string> order = {"A", "B", "C", "D"};
+    EXPECT_TRUE(IsSubsequence({"A", "C", "D"}, order));
+    EXPECT_TRUE(IsSubsequence({}, order));
+    EXPECT_FALSE(IsSubsequence({"C", "B"}, order));
+    EXPECT_FALSE(IsSubsequence({"A", "A"}, order));
+    EXPECT_FALSE(IsSubsequence({"A", "E"}, order));
+}
+
+// A family registers the rows whose parts exist, each at its place: never
+// a row out of order, twice, or of another family.
+TEST(NativeRegistration, EachBuiltFamilyTableIsInOrderWithinItsSliceOfTheOrderTable)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        std::vector<std::string> rows;
-        for (const ZelScriptNativeDeclaration& row : family.rows())
+        const std::vector<std::string> rows = RowNamesOf(family);
+        EXPECT_FALSE(rows.empty()) << GetNativeFamilyName(family.family);
+        EXPECT_TRUE(IsSubsequence(rows, OrderNamesOf({family.family}))) << GetNativeFamilyName(family.family);
+    }
+}
+
+TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
+{
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        if (family.family != NativeFamily::Entity)
         {
-            rows.emplace_back(row.GetName());
+            EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
         }
-        EXPECT_EQ(rows, OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
+    }
+}
+
+// The entity rows whose parts are not built yet: the collision watches,
+// the splines, and the characters and interactions.
+TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
+{
+    const ScriptLibraryFamily* entity = nullptr;
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
+    {
+        if (family.family == NativeFamily::Entity)
+        {
+            entity = &family;
+        }
+    }
+    ASSERT_NE(entity, nullptr);
+    const std::vector<std::string> rows = RowNamesOf(*entity);
+    EXPECT_EQ(rows.size(), 91u);
+    EXPECT_EQ(rows.front(), "CreateEntity");
+    EXPECT_EQ(rows.back(), "SetEntityDefinition");
+    for (const char* absent : {"RegisterEntityCollision", "AddSplinePointAsCurve", "TerminateSpline", "SetActorAnimation",
+                               "SetNPCWalkToDestination", "SetPlayerTurnToAngle", "GetInteractionEntity"})
+    {
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), absent), 0) << absent;
     }
 }
 
@@ -121,7 +204,10 @@ TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
     }
     EXPECT_EQ(BuiltFamilies(), (std::set<NativeFamily>{NativeFamily::Core, NativeFamily::Math, NativeFamily::Vector2,
                                                        NativeFamily::Vector3, NativeFamily::Matrix3, NativeFamily::Matrix4,
-                                                       NativeFamily::Input}));
+                                                       NativeFamily::Entity, NativeFamily::Resource,
+                                                       NativeFamily::Input, NativeFamily::Sound,
+                                                       NativeFamily::File, NativeFamily::VertexAnimation,
+                                                       NativeFamily::Definition}));
 }
 
 class NativeRegistrationSystem : public ScriptLibraryFixture
@@ -145,16 +231,18 @@ TEST_F(NativeRegistrationSystem, RegistersTheBuiltFamiliesInOrderAndNothingElse)
         EXPECT_TRUE(function->IsNative()) << function->GetName().GetText();
         registered.emplace_back(function->GetName().GetText());
     }
-    EXPECT_EQ(registered, OrderNamesOf(BuiltFamilies()));
+    EXPECT_EQ(registered, BuiltRowNames());
+    EXPECT_TRUE(IsSubsequence(registered, OrderNamesOf(BuiltFamilies())));
     EXPECT_EQ(NewLog(), "");
 }
 
-TEST_F(NativeRegistrationSystem, NativesOfFamiliesNotBuiltAreNotRegistered)
+TEST_F(NativeRegistrationSystem, NativesOfRowsNotBuiltAreNotRegistered)
 {
+    const std::vector<std::string> built = BuiltRowNames();
     for (const NativeOrderEntry& entry : GetNativeOrder())
     {
-        const bool built = BuiltFamilies().count(entry.family) != 0;
-        EXPECT_EQ(system->GetFunctions().Find(entry.name) != nullptr, built) << entry.name;
+        const bool isBuilt = std::find(built.begin(), built.end(), entry.name) != built.end();
+        EXPECT_EQ(system->GetFunctions().Find(entry.name) != nullptr, isBuilt) << entry.name;
     }
 }
 
@@ -224,6 +312,38 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"LookAtMatrix4", A, {{F, 16}, {F, 3}, {F, 3}, {F, 3}}},
                     SignatureCase{"IsKeyHeld", I, {{I, 0}}}, SignatureCase{"GetMousePosition", I, {{F, 2}}},
                     SignatureCase{"WasMouseButtonPressed", I, {{I, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Entity, NativeSignatures,
+    testing::Values(SignatureCase{"CreateEntity", I, {{S, 0}, {S, 0}}},
+                    SignatureCase{"CreateEntityFromDefinition", I, {{S, 0}, {S, 0}, {S, 0}}},
+                    SignatureCase{"ReleaseEntity", A, {{I, 0}}}, SignatureCase{"GetEntityName", S, {{I, 0}}},
+                    SignatureCase{"GetEntityCount", I, {}}, SignatureCase{"SetEntityFunction", A, {{I, 0}, {S, 0}}},
+                    SignatureCase{"GetEntityFSMState", S, {{I, 0}}}, SignatureCase{"LoadGeometry", I, {{S, 0}}},
+                    SignatureCase{"SetEntityTranslation", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetEntityTranslationVector", A, {{I, 0}, {F, 3}}},
+                    SignatureCase{"GetEntityYEulerRotation", F, {{I, 0}}},
+                    SignatureCase{"GetEntityLocalTransform", F, {{I, 0}, {F, 16}}},
+                    SignatureCase{"SetEntityLocalTransform", A, {{I, 0}, {F, 16}}},
+                    SignatureCase{"GetEntityAngularVelocity", A, {{I, 0}, {F, 3}}},
+                    SignatureCase{"GetCameraNearFar", A, {{I, 0}, {F, 2}}},
+                    SignatureCase{"SetCameraNearFar", A, {{I, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"GetFollowCameraEntity", I, {{I, 0}}},
+                    SignatureCase{"SetBillboardEntityColour", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetEntityDefinition", A, {{I, 0}, {I, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ResourcesSoundFilesAndDefinitions, NativeSignatures,
+    testing::Values(SignatureCase{"LoadTexture", I, {{S, 0}}}, SignatureCase{"CreateMaterial", I, {}},
+                    SignatureCase{"SetBillboardProperties", A, {{I, 0}, {I, 0}, {S, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetLightAttenuation", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"SetAnimatedMaterialFrame", A, {{I, 0}, {I, 0}}},
+                    SignatureCase{"LoadSound", I, {{S, 0}, {I, 0}}},
+                    SignatureCase{"PlaySound", I, {{I, 0}, {F, 0}, {F, 0}, {I, 0}}},
+                    SignatureCase{"GetSoundChannelVolume", F, {{I, 0}}}, SignatureCase{"GetSoundSystemVolume", F, {}},
+                    SignatureCase{"AppendFile", A, {{S, 0}, {S, 0}}},
+                    SignatureCase{"SetModelVertexAnimation", A, {{I, 0}, {I, 0}}},
+                    SignatureCase{"GetDefinition", I, {{S, 0}}}));
 
 struct GrammarCase
 {

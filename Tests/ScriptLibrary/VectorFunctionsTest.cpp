@@ -4,6 +4,7 @@
 // short for the row (a halt that names the native and writes nothing, for
 // global arrays and for value-stack arrays in compiled code), and
 // ScreenProject through the current camera and without one.
+#include "Graphics/RenderTargetManager.h"
 #include "ScriptLibraryFixture.h"
 #include "ScriptLibraryTestDevices.h"
 
@@ -363,12 +364,14 @@ protected:
 
 const std::vector<float> OffScreen = {-100000.0f, -100000.0f};
 
-TEST_F(ScreenProjection, ProjectsThroughTheCameraThatCameraEntityNames)
+TEST_F(ScreenProjection, ProjectsThroughTheRenderTargetManagersCamera)
 {
     Entity* camera = entities.Create("ViewCamera", "Camera");
     ASSERT_NE(camera, nullptr);
-    Variable& current = NewGlobal("cameraEntity", VariableType::Int);
-    current.SetInt(VariableType::Int, camera->GetHandle());
+    RenderTargetManager targets;
+    targets.SetCamera(static_cast<Camera*>(camera));
+    // What a script writes into cameraEntity does not choose the camera.
+    NewGlobal("cameraEntity", VariableType::Int).SetInt(VariableType::Int, 0);
 
     const std::vector<float> centre = Project(V3("0", "0", "10"));
     EXPECT_NEAR(centre.at(0), 400.0f, 1e-3f);
@@ -382,21 +385,18 @@ TEST_F(ScreenProjection, ProjectsThroughTheCameraThatCameraEntityNames)
     // The camera moved: the point it now stands beside is off its centre.
     camera->SetTranslation(5.0f, 0.0f, 0.0f);
     EXPECT_LT(Project(V3("0", "0", "10")).at(0), 400.0f);
+    targets.SetCamera(nullptr);
 }
 
 TEST_F(ScreenProjection, WithoutACurrentCameraThePointIsOffScreen)
 {
-    // No cameraEntity variable at all.
+    // No render-target manager at all.
     EXPECT_EQ(Project(V3("0", "0", "10")), OffScreen);
 
-    Variable& current = NewGlobal("cameraEntity", VariableType::Int);
-    EXPECT_EQ(Project(V3("0", "0", "10")), OffScreen);
-
-    // A handle that names an entity which is not a camera, and one that names nothing.
-    Entity* plain = entities.Create("NotACamera", "Entity");
-    current.SetInt(VariableType::Int, plain->GetHandle());
-    EXPECT_EQ(Project(V3("0", "0", "10")), OffScreen);
-    current.SetInt(VariableType::Int, 99999);
+    // A manager drawing through no camera, whatever cameraEntity names.
+    RenderTargetManager targets;
+    Entity* camera = entities.Create("ViewCamera", "Camera");
+    NewGlobal("cameraEntity", VariableType::Int).SetInt(VariableType::Int, camera->GetHandle());
     EXPECT_EQ(Project(V3("0", "0", "10")), OffScreen);
 }
 

@@ -70,6 +70,17 @@ public:
     // as a 64-bit number (0 when it cannot be had). The pack reader checks a
     // pack's file table against it before trusting any offset.
     virtual uint64_t GetOpenFileSize(FileHandle handle) = 0;
+    // Added for the scripts' text files: appends the bytes as they are, of
+    // any length, to the loose file (created when missing), under the write
+    // policy; false when it cannot be opened or written whole. A file
+    // manager that has no plain append refuses.
+    virtual bool AppendBytes(const char* path, const void* data, uint32_t size)
+    {
+        (void)path;
+        (void)data;
+        (void)size;
+        return false;
+    }
 
     // The file manager's own trace, gated by its log flag, which nothing sets.
     void LogPrint(const char* format, ...) __attribute__((format(printf, 2, 3)));

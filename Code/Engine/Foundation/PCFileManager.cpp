@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -242,6 +243,57 @@ bool PCFileManager::IsRelativeName(const char* path)
     return true;
 }
 
+namespace
+{
+
+// The real path of the deepest part of the path that exists, through
+// symbolic links; false when it cannot be had, or when a link on the way
+// leads nowhere (a write would follow it).
+bool RealPathOfDeepestPart(const char* path, std::string& real)
+{
+    std::string probe = PCFileManager::ResolvePath(path);
+    while (!probe.empty() && probe.back() == '/')
+        probe.pop_back();
+    for (;;)
+    {
+        if (probe.empty())
+            probe = ".";
+        char realBuffer[PATH_MAX];
+        if (realpath(probe.c_str(), realBuffer) != nullptr)
+        {
+            real = realBuffer;
+            return true;
+        }
+        struct stat info;
+        if (errno != ENOENT || lstat(probe.c_str(), &info) == 0)
+            return false;
+        size_t slash = probe.find_last_of('/');
+        probe = slash == std::string::npos ? std::string(".") : probe.substr(0, slash);
+    }
+}
+
+// The components of a relative path, '\\' read as '/', without empty and
+// "." components.
+std::vector<std::string> Components(const char* path)
+{
+    std::vector<std::string> parts;
+    const std::string normal = Normalise(path);
+    size_t start = 0;
+    while (start <= normal.size())
+    {
+        size_t end = normal.find('/', start);
+        if (end == std::string::npos)
+            end = normal.size();
+        std::string part = normal.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
 bool PCFileManager::IsPathAllowed(const char* path)
 {
     if (!IsRelativeName(path))
@@ -252,25 +304,31 @@ bool PCFileManager::IsPathAllowed(const char* path)
     char rootBuffer[PATH_MAX];
     if (realpath(".", rootBuffer) == nullptr)
         return false;
-    std::string root = rootBuffer;
+    std::string real;
+    return RealPathOfDeepestPart(path, real) && IsInside(real, rootBuffer);
+}
 
-    std::string probe = ResolvePath(path);
-    while (!probe.empty() && probe.back() == '/')
-        probe.pop_back();
-    for (;;)
-    {
-        if (probe.empty())
-            probe = ".";
-        char realBuffer[PATH_MAX];
-        if (realpath(probe.c_str(), realBuffer) != nullptr)
-            return IsInside(realBuffer, root);
-        struct stat info;
-        // A link that leads nowhere would be followed by the write.
-        if (errno != ENOENT || lstat(probe.c_str(), &info) == 0)
-            return false;
-        size_t slash = probe.find_last_of('/');
-        probe = slash == std::string::npos ? std::string(".") : probe.substr(0, slash);
-    }
+bool PCFileManager::IsPathWithin(const char* path, const char* folder)
+{
+    if (path == nullptr || folder == nullptr)
+        return false;
+    const std::vector<std::string> pathParts = Components(path);
+    const std::vector<std::string> folderParts = Components(folder);
+    if (folderParts.empty())
+        return true;
+    bool named = pathParts.size() >= folderParts.size();
+    for (size_t i = 0; named && i < folderParts.size(); ++i)
+        named = strcasecmp(pathParts[i].c_str(), folderParts[i].c_str()) == 0;
+    if (named)
+        return true;
+
+    std::string realFolder;
+    std::string real;
+    struct stat info;
+    const std::string resolvedFolder = ResolvePath(folder);
+    if (stat(resolvedFolder.c_str(), &info) != 0 || !RealPathOfDeepestPart(folder, realFolder))
+        return false;
+    return RealPathOfDeepestPart(path, real) && IsInside(real, realFolder);
 }
 
 uint64_t PCFileManager::FileTimeFromUnix(int64_t seconds, int64_t nanoseconds)
@@ -526,6 +584,17 @@ bool PCFileManager::AppendFormatted(const char* path, const char* format, ...)
     WriteAll(fd, text, std::strlen(text));
     close(fd);
     return true;
+}
+
+bool PCFileManager::AppendBytes(const char* path, const void* data, uint32_t size)
+{
+    if (path == nullptr || !IsPathAllowed(path) || (data == nullptr && size > 0))
+        return false;
+    int fd = open(ResolvePath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, data, size);
+    return close(fd) == 0 && written;
 }
 
 bool PCFileManager::ListFolder(std::vector<FolderEntry>& list, const char* folder, bool recursive)

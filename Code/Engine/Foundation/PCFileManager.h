@@ -14,8 +14,9 @@
 //   log          (starts false) enables FileManager::LogPrint.
 //
 // Every write (Open for writing, Save, CreateEmptyFile, Delete,
-// AppendFormatted, ClearReadOnly) obeys one path policy, IsPathAllowed: the
-// player writes only inside its own folder, the current folder. Save writes
+// AppendFormatted, AppendBytes, ClearReadOnly) obeys one path policy,
+// IsPathAllowed: the player writes only inside its own folder, the current
+// folder. Save writes
 // a temporary file and renames it over the old one, so a crash never leaves
 // half a file behind.
 //
@@ -58,6 +59,7 @@ public:
     bool Delete(const char* path) override;
     bool AppendFormatted(const char* path, const char* format, ...) override
         __attribute__((format(printf, 3, 4)));
+    bool AppendBytes(const char* path, const void* data, uint32_t size) override;
     // Zero-length files are skipped; subfolders whose names begin with '.'
     // are not entered; symbolic links to folders are not followed. Names are
     // visited in case-insensitive order, as NTFS lists them, so that the
@@ -95,6 +97,12 @@ public:
     // disk (zip entries, manifest lines): non-empty, relative, no drive, no
     // control byte, no ".." component, '\\' read as '/'.
     static bool IsRelativeName(const char* path);
+    // True when the path lies in the folder (a path relative to the current
+    // folder): when its leading components name the folder, ignoring case,
+    // or when its deepest existing part resolves, through symbolic links,
+    // inside the folder as it resolves. For folders that the write policy
+    // allows but some writers must not reach.
+    static bool IsPathWithin(const char* path, const char* folder);
 
     static uint64_t FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 

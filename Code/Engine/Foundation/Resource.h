@@ -43,12 +43,20 @@ public:
     uint32_t GetMemorySize() const { return memorySize; }
     void SetMemorySize(uint32_t size) { memorySize = size; }
 
+    // How many of the references are held by scripts, which created the
+    // resource through a native and give those back by handle. A script
+    // release beyond them would free what the engine or content still
+    // holds, so the natives refuse it.
+    int32_t GetScriptReferenceCount() const { return scriptReferences; }
+    void SetScriptReferenceCount(int32_t count) { scriptReferences = count; }
+
 private:
     String name;
     String filePath;
     int32_t referenceCount = 1;
     const String* group = nullptr;
     uint32_t memorySize = 0;
+    int32_t scriptReferences = 0;
 };
 
 } // namespace velmar

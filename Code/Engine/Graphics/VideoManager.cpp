@@ -3,9 +3,12 @@
 #include "Graphics/VideoManager.h"
 
 #include "Foundation/FileManager.h"
+#include "Foundation/NamedHeapObjectManagerException.h"
 #include "Graphics/D3DGraphicsDevice.h"
 
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace velmar
 {
@@ -26,8 +29,45 @@ Video* VideoManager::Load(const String& name, const String& path)
     }
     files->Close(handle);
     const D3DGraphicsDevice* graphics = D3DGraphicsDevice::GetD3DInstance();
+    if (nextIdentifier == std::numeric_limits<int32_t>::max())
+    {
+        throw std::length_error("Too many videos loaded");
+    }
     auto video = std::make_unique<Video>(graphics != nullptr ? graphics->GetDevice() : nullptr, path);
-    return Add(name, std::move(video));
+    Video* added = Add(name, std::move(video));
+    byIdentifier[nextIdentifier] = added;
+    identifiers[added] = nextIdentifier;
+    ++nextIdentifier;
+    return added;
+}
+
+int32_t VideoManager::GetIdentifier(const Video* video) const
+{
+    auto found = identifiers.find(video);
+    return found != identifiers.end() ? found->second : 0;
+}
+
+Video* VideoManager::GetByIdentifier(int32_t identifier) const
+{
+    auto found = byIdentifier.find(identifier);
+    if (found == byIdentifier.end())
+    {
+        throw NamedHeapObjectManagerException::ObjectNotFound;
+    }
+    return found->second;
+}
+
+void VideoManager::OnPopHeap(const Heap& heap)
+{
+    for (const auto& entry : heap)
+    {
+        auto identifier = identifiers.find(entry.second.get());
+        if (identifier != identifiers.end())
+        {
+            byIdentifier.erase(identifier->second);
+            identifiers.erase(identifier);
+        }
+    }
 }
 
 Video* VideoManager::Find(const String& name) const

@@ -18,6 +18,10 @@
 // from the engine's services, updates every video from the bottom heap up
 // and stops and rewinds each one whose stream has ended.
 //
+// Scripts hold a video as an identifier: a small number from 1 handed out
+// at load and never given to another video, so an identifier kept past its
+// heap's pop finds nothing rather than a newer video.
+//
 // Videos hold device textures and sound sources, so the engine calls
 // ReleaseAll at shutdown before the graphics device and the sound system
 // go; the destructor deletes whatever is left.
@@ -27,6 +31,9 @@
 #include "Foundation/Singleton.h"
 #include "Foundation/String.h"
 #include "Graphics/Video.h"
+
+#include <cstdint>
+#include <map>
 
 namespace velmar
 {
@@ -54,6 +61,20 @@ public:
 
     // Pops every heap, deleting every video.
     void ReleaseAll();
+
+    // The video's identifier, 0 when no heap holds it.
+    int32_t GetIdentifier(const Video* video) const;
+    // Throws NamedHeapObjectManagerException::ObjectNotFound for 0 and for
+    // any identifier whose video no heap holds any more.
+    Video* GetByIdentifier(int32_t identifier) const;
+
+protected:
+    void OnPopHeap(const Heap& heap) override;
+
+private:
+    std::map<int32_t, Video*> byIdentifier;
+    std::map<const Video*, int32_t> identifiers;
+    int32_t nextIdentifier = 1;
 };
 
 } // namespace velmar

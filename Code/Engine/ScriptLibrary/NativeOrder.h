@@ -5,9 +5,10 @@
 // (and takes a handle) in this order, fifteen family routines one after the
 // other and GetDefinition last. The table lists every name, built or not, so
 // that a family registered later can be checked against its place here; what
-// is actually registered at a given time is the families whose handlers
-// exist, each whole and at its place in this order (see
-// ScriptLibraryBindings.h), never a placeholder.
+// is actually registered at a given time is the rows whose handlers exist,
+// each at its place in this order (see ScriptLibraryBindings.h), never a
+// placeholder: a family whose parts are built in steps (the entity family)
+// registers a subsequence of its slice, the others their whole slice.
 //
 // Invariants, checked at compile time in NativeOrder.cpp: 465 entries; each
 // family's entries are contiguous and come in the order of NativeFamily; the

@@ -6,11 +6,17 @@
 #include "Script/ZelScriptBuiltInVariables.h"
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/CoreFunctions.h"
+#include "ScriptLibrary/EntityFunctions.h"
+#include "ScriptLibrary/DefinitionFunctions.h"
+#include "ScriptLibrary/FileFunctions.h"
 #include "ScriptLibrary/InputFunctions.h"
 #include "ScriptLibrary/MathFunctions.h"
 #include "ScriptLibrary/MatrixFunctions.h"
+#include "ScriptLibrary/ResourceFunctions.h"
 #include "ScriptLibrary/ScriptConstants.h"
+#include "ScriptLibrary/SoundFunctions.h"
 #include "ScriptLibrary/VectorFunctions.h"
+#include "ScriptLibrary/VertexAnimationFunctions.h"
 
 namespace velmar
 {
@@ -18,7 +24,8 @@ namespace
 {
 
 // A family joins this list, at its place in the registration order, once
-// its handlers are built.
+// its first handlers are built; its table lists the rows that exist, each
+// at its place in the family's order.
 constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Core, &ScriptFunctions::GetCoreFunctions, &ScriptFunctions::RegisterCoreFunctions},
     {NativeFamily::Math, &ScriptFunctions::GetMathFunctions, &ScriptFunctions::RegisterMathFunctions},
@@ -26,7 +33,15 @@ constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::Vector3, &ScriptFunctions::GetVector3Functions, &ScriptFunctions::RegisterVector3Functions},
     {NativeFamily::Matrix3, &ScriptFunctions::GetMatrix3Functions, &ScriptFunctions::RegisterMatrix3Functions},
     {NativeFamily::Matrix4, &ScriptFunctions::GetMatrix4Functions, &ScriptFunctions::RegisterMatrix4Functions},
+    {NativeFamily::Entity, &ScriptFunctions::GetEntityFunctions, &ScriptFunctions::RegisterEntityFunctions},
+    {NativeFamily::Resource, &ScriptFunctions::GetResourceFunctions, &ScriptFunctions::RegisterResourceFunctions},
     {NativeFamily::Input, &ScriptFunctions::GetInputFunctions, &ScriptFunctions::RegisterInputFunctions},
+    {NativeFamily::Sound, &ScriptFunctions::GetSoundFunctions, &ScriptFunctions::RegisterSoundFunctions},
+    {NativeFamily::File, &ScriptFunctions::GetFileFunctions, &ScriptFunctions::RegisterFileFunctions},
+    {NativeFamily::VertexAnimation, &ScriptFunctions::GetVertexAnimationFunctions,
+     &ScriptFunctions::RegisterVertexAnimationFunctions},
+    {NativeFamily::Definition, &ScriptFunctions::GetDefinitionFunctions,
+     &ScriptFunctions::RegisterDefinitionFunctions},
 };
 
 } // namespace

@@ -2,18 +2,13 @@
 // registration tables.
 #include "ScriptLibrary/VectorFunctions.h"
 
-#include "Foundation/ResourceManager.h"
-#include "Foundation/ResourceType.h"
-#include "Foundation/String.h"
 #include "Foundation/Variable.h"
-#include "Foundation/VariableContainer.h"
 #include "Foundation/Vector2.h"
 #include "Foundation/Vector3.h"
+#include "Graphics/RenderTargetManager.h"
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/FloatArrayArguments.h"
 #include "World/Camera.h"
-#include "World/Entity.h"
-#include "World/NodeKinds.h"
 
 #include <array>
 #include <cmath>
@@ -32,9 +27,6 @@ constexpr VariableType None = VariableType::Undefined;
 
 constexpr float DegreesToRadians = 0.017453292f;
 constexpr float RadiansToDegrees = 57.29578f;
-
-// The global that holds the current camera's handle (0 for none).
-constexpr const char* CameraVariableName = "cameraEntity";
 
 // ---- arguments ---------------------------------------------------------------------
 
@@ -162,22 +154,12 @@ void MeasureTwo(ZelScriptProcessor& processor, Op op)
     }
 }
 
-// The current camera: the camera entity that cameraEntity names, or null.
+// The camera the frame is drawn through, as the render-target manager holds
+// it; null without one. Only camera entities are ever made its camera.
 Camera* GetCurrentCamera()
 {
-    const VariableContainer* globals = VariableContainer::GetInstance();
-    const Variable* handle = globals != nullptr ? globals->Get(String(CameraVariableName)) : nullptr;
-    const ResourceManager* registry = ResourceManager::GetInstance();
-    if (handle == nullptr || registry == nullptr)
-    {
-        return nullptr;
-    }
-    Entity* entity = registry->Get<Entity>(handle->GetNumber(), ResourceType::Entity);
-    if (entity == nullptr || !entity->IsKind(EntityKind::Camera))
-    {
-        return nullptr;
-    }
-    return static_cast<Camera*>(entity);
+    const RenderTargetManager* targets = RenderTargetManager::GetInstance();
+    return targets != nullptr ? static_cast<Camera*>(targets->GetCamera()) : nullptr;
 }
 
 // ---- Vector2 -----------------------------------------------------------------------

@@ -12,10 +12,9 @@
 // 57.29578.
 //
 // Normalising a zero vector gives 1e12 in every element, the value content
-// tests for. ScreenProject projects through the current camera, the camera
-// entity whose handle the global cameraEntity holds; without one (no such
-// variable, a handle that names no camera) and for a point behind the camera
-// it gives (-100000, -100000).
+// tests for. ScreenProject projects through the current camera, the one the
+// render-target manager draws the frame through; without one (no manager,
+// no camera) and for a point behind the camera it gives (-100000, -100000).
 //
 // An array argument shorter than the vector read (a plain variable, a
 // float[2] where three elements are read) halts the script naming the native

@@ -129,6 +129,10 @@ public:
     AABB boundsBox;
     float gravity = 0.0f;
     bool isStatic = false;
+    // Whether a script holds the reference the entity was created with (the
+    // script functions' CreateEntity): the one reference that a script may
+    // give back. Entities of scene graphs and of the engine hold none.
+    bool scriptReference = false;
 
     const Vector3& GetPreviousTranslation() const { return previousTranslation; }
     void SetPreviousTranslation(const Vector3& value) { previousTranslation = value; }

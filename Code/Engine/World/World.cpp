@@ -39,16 +39,22 @@
 #include "Script/ZelScriptWorldLoader.h"
 #include "World/BillboardContainer.h"
 #include "World/Camera.h"
+#include "World/CollisionManager.h"
+#include "World/FSM.h"
+#include "World/FSMState.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/ParticleAnimationContainer.h"
+#include "World/ParticleSystem.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/InteractionContainer.h"
 #include "World/IntersectionResult.h"
 #include "World/SceneGraph.h"
 
@@ -169,6 +175,7 @@ bool World::Create()
     {
         return true;
     }
+    particleSystem = std::make_unique<ParticleSystem>(ParticleCapacity);
 
     if (!Load() || !LoadZelScripts())
     {
@@ -194,7 +201,7 @@ bool World::Create()
         SetError();
         return true;
     }
-    if (!LoadSceneGraphs())
+    if (!LoadSceneGraphs() || !LoadParticleAnimations())
     {
         SetError();
         return true;
@@ -257,6 +264,8 @@ bool World::GetScriptError()
 
 void World::SetResourceGroup(const String& group)
 {
+    SetGroupOf<ParticleAnimationContainer>(group);
+    SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
     SetGroupOf<VariableContainer>(group);
     SetGroupOf<ZelScriptFunctionContainer>(group);
@@ -337,6 +346,24 @@ bool World::Load()
     {
         LogLine("Error: World::Load(), no zelscript files specified in world file %s\r\n", name.GetText());
         return false;
+    }
+    return true;
+}
+
+bool World::LoadParticleAnimations()
+{
+    ParticleAnimationContainer* animations = ParticleAnimationContainer::GetInstance();
+    for (const String& file : particleAnimationFiles)
+    {
+        if (animations == nullptr)
+        {
+            LogLine("Error: World::Create(), no particle animation container to load %s\r\n", file.GetText());
+            return false;
+        }
+        if (!animations->Load(file))
+        {
+            return false;
+        }
     }
     return true;
 }
@@ -457,9 +484,8 @@ bool World::LoadInteractionLine(const ScriptNode& line)
         LogLine("World::Load(), unnamed Interaction file\r\n");
         return false;
     }
-    LogLine("Warning: World::Load(), interactions cannot be loaded yet, Interaction %s skipped\r\n",
-            interaction.GetText());
-    return true;
+    InteractionContainer* interactions = InteractionContainer::GetInstance();
+    return interactions != nullptr && interactions->Load(interaction);
 }
 
 bool World::LoadParticleAnimationLine(const ScriptNode& line)
@@ -570,6 +596,10 @@ void World::Update()
     {
         root2D->Update(dt);
     }
+    if (particleSystem != nullptr)
+    {
+        particleSystem->Update(dt);
+    }
     UpdateFade();
 }
 
@@ -629,7 +659,12 @@ void World::Render()
         menu->Render();
     }
     RenderFade();
+    if (particleSystem != nullptr)
+    {
+        particleSystem->Render();
+    }
     RenderErrorOverlay();
+    RenderDebugOverlay();
     frame->EndRender();
 
     if (flash != nullptr && flash->GetRedrawRequest())
@@ -668,6 +703,13 @@ void World::Release()
             entities->ReleaseGroupResources(name);
         }
         ReleaseFreeCamera();
+        // Its particles hold references to the world's billboards and
+        // animations, which go with the groups below.
+        if (particleSystem != nullptr)
+        {
+            particleSystem->Clear();
+            particleSystem.reset();
+        }
         if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
         {
             scripts->ReleaseResources();
@@ -691,6 +733,8 @@ void World::Release()
         // The roots belong to the world's group and go with it.
         root = nullptr;
         root2D = nullptr;
+        ReleaseGroupOf<ParticleAnimationContainer>(name);
+        ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
         ReleaseGroupOf<VariableContainer>(name);
         ReleaseGroupOf<ZelScriptFunctionContainer>(name);
@@ -820,6 +864,44 @@ std::vector<intersection_result> World::OrderRayHits(std::vector<intersection_re
         }
     }
     return kept;
+}
+
+void World::RenderDebugOverlay()
+{
+    VariableContainer* globals = VariableContainer::GetInstance();
+    const Variable* debug = globals != nullptr ? globals->Get("zelscriptDebug") : nullptr;
+    TextRenderer* text = TextRenderer::GetInstance();
+    Render2DManager* batcher = Render2DManager::GetInstance();
+    auto* scene = dynamic_cast<SceneGraph*>(root);
+    if (debug == nullptr || debug->GetNumber() == 0 || text == nullptr || batcher == nullptr || scene == nullptr)
+    {
+        return;
+    }
+    // In screen pixels, whatever resolution the world's 2D interface uses.
+    batcher->EnableVirtualResolution(false);
+    const CollisionManager* collision = CollisionManager::GetInstance();
+    text->Printf(2.0f, 16.0f, DebugTextColour, text->GetDefaultFont(), TextRenderer::AlignLeft,
+                 "Octree nodes %2d, entities %d, CM Entities %d", scene->GetOctree().GetNodeCount(),
+                 scene->GetOctree().GetEntityCount(),
+                 collision != nullptr ? static_cast<int>(collision->GetEntities().size()) : 0);
+
+    EntityContainer* entities = EntityContainer::GetInstance();
+    auto* player = dynamic_cast<RenderableEntity*>(entities != nullptr ? entities->Get("Player") : nullptr);
+    const FSM* machine = player != nullptr ? player->GetStateMachine() : nullptr;
+    const FSMState* state = machine != nullptr ? machine->GetCurrentState() : nullptr;
+    if (state == nullptr)
+    {
+        return;
+    }
+    const Vector3 position = player->GetWorldPosition();
+    const Vector3 velocity = player->GetWorldVelocity();
+    text->Printf(2.0f, 2.0f, DebugTextColour, text->GetDefaultFont(), TextRenderer::AlignLeft,
+                 "Player State: %s, Ground %d, Spd %.2f, Pos %.2f %.4f %.2f, Ang %.1f, Vel %.2f %.2f %.2f",
+                 state->GetName().GetText(), player->HasRenderFlag(RenderableEntity::RenderFlagGrounded) ? 1 : 0,
+                 static_cast<double>(player->GetHorizontalSpeed()), static_cast<double>(position.x),
+                 static_cast<double>(position.y), static_cast<double>(position.z),
+                 static_cast<double>(player->GetEulerRotation().y * 57.29578f), static_cast<double>(velocity.x),
+                 static_cast<double>(velocity.y), static_cast<double>(velocity.z));
 }
 
 void World::StartFadeUp(float seconds)

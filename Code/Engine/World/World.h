@@ -13,8 +13,13 @@
 // (SetResourceGroup), so a full release frees it by that group.
 //
 // A frame's drawing, between the back buffer's begin and end: the 2D root
-// and the in-game menu through the 2D batcher, the fade overlay, and after a
-// script error the error overlay "!! ERROR !!" in the default font.
+// and the in-game menu through the 2D batcher, the fade overlay, the
+// particles through the 3D quad batcher, and after a script error the error
+// overlay "!! ERROR !!" in the default font.
+//
+// The world's particle system (4000 particles) is made when the world is
+// created, updated after the 2D root each frame, and cleared and deleted by
+// the full release, before the world's groups go.
 //
 // Loading failures do not end the program: the failing loader logs why, the
 // script-error flag is set, and the world runs in its error state (only the
@@ -32,10 +37,12 @@
 //     StringBank "name"       loaded now
 //     Definition "name"       loaded now
 //     VertexAnimation "name"  name + ".vertanim" loaded now, under name
-//     Layout, Interaction "name"
-//                             checked; their loaders are not part of the
-//                             program yet, so they are skipped with a warning
-//     ParticleAnimation "name" recorded
+//     Interaction "name"      "Interactions/" + name + ".txt" loaded now
+//     Layout "name"           checked; its loader is not part of the
+//                             program yet, so it is skipped with a warning
+//     ParticleAnimation "name" recorded; "Particles/" + name + ".txt" is
+//                             read after the scene graphs, whose
+//                             billboards its animations may name
 //     Gravity number          the world's gravity (600 by default)
 // Anything else fails with "illegal command on line %d"; the first failing
 // line ends the load, and what earlier lines loaded stays in the group.
@@ -48,6 +55,7 @@
 #include "Foundation/Vector3.h"
 #include "World/IntersectionResult.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,6 +66,7 @@ namespace velmar
 class Entity;
 class Entity2D;
 class MaterialFile;
+class ParticleSystem;
 class ScriptNode;
 struct RayQuery;
 template <class T>
@@ -70,11 +79,15 @@ public:
     // The clear colour after a failed world file or script load.
     static constexpr uint32_t ErrorClearColour = 0x00C0C0C0;
     static constexpr float DefaultGravity = 600.0f;
+    static constexpr size_t ParticleCapacity = 4000;
     // The error overlay: "!! ERROR !!" in opaque red, three times the
     // default font's size, centred on the back buffer 64 pixels down.
     static constexpr uint32_t ErrorTextColour = 0xFFFF0000;
     static constexpr float ErrorTextScale = 3.0f;
     static constexpr float ErrorTextY = 64.0f;
+    // The zelscriptDebug lines: the octree and collision counts at (2, 16),
+    // the entity named "Player"'s state, speed and pose at (2, 2).
+    static constexpr uint32_t DebugTextColour = 0xFFFFFFFF;
 
     enum FadeState : int32_t
     {
@@ -114,6 +127,9 @@ public:
     bool LoadBillboard(const ScriptNode& line);
     // Every recorded scene-graph file into the 3D root, in file order.
     bool LoadSceneGraphs();
+    // Every recorded particle file into the particle-animation container,
+    // in file order.
+    bool LoadParticleAnimations();
     // Whether the line's first token is a word naming an entity class.
     static bool IsEntityType(const ScriptNode& line);
 
@@ -170,6 +186,8 @@ public:
     uint32_t GetClearColour() const { return clearColour; }
     void SetClearColour(uint32_t argb) { clearColour = argb; }
     float GetGravity() const { return gravity; }
+    // Null before Create and after the full release.
+    ParticleSystem* GetParticleSystem() const { return particleSystem.get(); }
     FadeState GetFadeState() const { return fadeState; }
     float GetFadeDuration() const { return fadeDuration; }
     Colour& GetOverlayColour() { return overlayColour; }
@@ -204,6 +222,7 @@ private:
     void RenderFade();
     // "!! ERROR !!" after a script error; the 2D transform is reset either way.
     void RenderErrorOverlay();
+    void RenderDebugOverlay();
 
     String name;
     std::vector<String> sceneGraphFiles;
@@ -222,6 +241,7 @@ private:
     // The world's level of vertex animations is pushed (once, at its first
     // group) and not yet popped by a full release.
     bool levelsPushed = false;
+    std::unique_ptr<ParticleSystem> particleSystem;
     uint32_t clearColour = DefaultClearColour;
     float gravity = DefaultGravity;
     FadeState fadeState = FadeIdle;

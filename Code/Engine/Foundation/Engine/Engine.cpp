@@ -38,12 +38,14 @@
 #include "World/CollisionRegistrationManager.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinitionContainer.h"
+#include "World/InteractionContainer.h"
 #include "World/FreeCamera.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/ParticleAnimationContainer.h"
 #include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
@@ -278,6 +280,8 @@ bool Engine::Initialise()
     stringContainer = std::make_unique<StringContainer>();
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
+    interactionContainer = std::make_unique<InteractionContainer>();
+    particleAnimationContainer = std::make_unique<ParticleAnimationContainer>();
     dialogBoxDefinitionContainer = std::make_unique<DialogBoxDefinitionContainer>();
     scriptSystem = std::make_unique<ZelScriptSystem>(&scriptLibrary);
     RegisterScriptResourceReleasers(*scriptSystem);
@@ -309,6 +313,8 @@ void Engine::Shutdown()
     }
     scriptSystem.reset();
     dialogBoxDefinitionContainer.reset();
+    particleAnimationContainer.reset();
+    interactionContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();
     flashManager.reset();
@@ -435,6 +441,7 @@ void Engine::RegisterVariables()
     CreateKeyName(globals, "keyReloadWorld", SettingKeyReloadWorld);
     CreateFloatArray3(globals, "startPosition");
     CreateFloatCopy(globals, "startAngle", 0.0f);
+    Interaction::RegisterScriptVariables();
     CreateFloatArray3(globals, "playerTranslation");
     CreateFloatCopy(globals, "playerRotation", 0.0f);
     for (const char* name :

@@ -53,6 +53,8 @@ class D3DGraphicsDevice;
 class Entity2DContainer;
 class EntityContainer;
 class EntityDefinitionContainer;
+class InteractionContainer;
+class ParticleAnimationContainer;
 class FlashManager;
 class Font;
 class FrameTimer;
@@ -153,6 +155,8 @@ private:
     // The open windows; their references go back to the 2D entity container.
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<EntityDefinitionContainer> entityDefinitionContainer;
+    std::unique_ptr<InteractionContainer> interactionContainer;
+    std::unique_ptr<ParticleAnimationContainer> particleAnimationContainer;
     std::unique_ptr<DialogBoxDefinitionContainer> dialogBoxDefinitionContainer;
 
     std::unique_ptr<FrameTimer> frameTimer;
