@@ -34,6 +34,14 @@ bool IsPauseAt(const ParticleAnimation::Timeline& timeline, int32_t pc)
            timeline[static_cast<size_t>(pc)].kind == ParticleCommandKind::Pause;
 }
 
+// The timelines a particle runs: its states were made one per timeline, and
+// the shorter list bounds the loop all the same.
+size_t RunCount(const std::vector<ParticleAnimation::Timeline>& timelines,
+                const std::vector<ParticleTimelineState>& states)
+{
+    return timelines.size() < states.size() ? timelines.size() : states.size();
+}
+
 } // namespace
 
 Particle::Particle(Billboard* particleBillboard, ParticleAnimation* particleAnimation, float particleLifetime,
@@ -102,8 +110,10 @@ inline bool Particle::Interpolate(const ParticleCommand& command, const Particle
 inline bool Particle::ContinueInterpolation(const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
                                             float advance)
 {
-    const auto pc = static_cast<size_t>(state.pc);
-    if (state.time == 0.0f || pc >= commands.size())
+    // The command's address against the end rather than its index against
+    // the size: no division by the command's size on every frame.
+    const ParticleCommand* const running = commands.data() + state.pc;
+    if (state.time == 0.0f || running >= commands.data() + commands.size())
     {
         return false;
     }
@@ -111,7 +121,7 @@ inline bool Particle::ContinueInterpolation(const std::vector<ParticleCommand>& 
     // goes this way too: the walk would end on the same command with the
     // same values.
     const float time = state.time + advance;
-    if (!(time < state.duration) || !Interpolate(commands[pc], state, time / state.duration))
+    if (!(time < state.duration) || !Interpolate(*running, state, time / state.duration))
     {
         return false;
     }
@@ -124,8 +134,30 @@ inline bool Particle::RunTimelines(ParticleSystem& system, float dt)
     // No frame time moves a timeline backwards.
     const float advance = dt > 0.0f ? dt : 0.0f;
     const std::vector<ParticleAnimation::Timeline>& timelines = animation->GetTimelines();
-    const size_t count = timelines.size() < timelineStates.size() ? timelines.size() : timelineStates.size();
+    const size_t count = RunCount(timelines, timelineStates);
+    // The loop holds no call, so that it keeps its values in registers; the
+    // first timeline that needs its walk hands the rest over.
+    const ParticleAnimation::Timeline* const commands = timelines.data();
+    ParticleTimelineState* const states = timelineStates.data();
     for (size_t index = 0; index < count; ++index)
+    {
+        if (!ContinueInterpolation(commands[index], states[index], advance))
+        {
+            return WalkFrom(system, index, dt, advance);
+        }
+    }
+    return true;
+}
+
+bool Particle::WalkFrom(ParticleSystem& system, size_t index, float dt, float advance)
+{
+    const std::vector<ParticleAnimation::Timeline>& timelines = animation->GetTimelines();
+    const size_t count = RunCount(timelines, timelineStates);
+    if (!Walk(system, timelines[index], timelineStates[index], dt, advance))
+    {
+        return false;
+    }
+    for (++index; index < count; ++index)
     {
         if (!ContinueInterpolation(timelines[index], timelineStates[index], advance) &&
             !Walk(system, timelines[index], timelineStates[index], dt, advance))

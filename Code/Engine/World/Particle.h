@@ -103,6 +103,8 @@ private:
     // with nothing changed, for any other.
     bool ContinueInterpolation(const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
                                float advance);
+    // The timelines from index on, the one at index by its walk.
+    bool WalkFrom(ParticleSystem& system, size_t index, float dt, float advance);
     // The timeline's walk from its current command, which starts commands,
     // chains the instant ones and ends the timed ones; false at End.
     bool Walk(ParticleSystem& system, const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
