@@ -403,16 +403,17 @@ void Particle::Render(Render3DManager& batcher) const
 size_t Particle::UpdateAll(ParticleSystem& system, std::vector<Particle>& particles, float dt)
 {
     // A script function that a particle runs cannot add to or free this
-    // list (the system defers both), so its size holds for the walk.
+    // list (the system defers both), so its storage holds for the walk.
+    Particle* const list = particles.data();
     const size_t count = particles.size();
     size_t alive = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        if (particles[i].Update(system, dt))
+        if (list[i].Update(system, dt))
         {
             if (i != alive)
             {
-                std::swap(particles[alive], particles[i]);
+                std::swap(list[alive], list[i]);
             }
             ++alive;
         }
