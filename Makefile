@@ -1,8 +1,9 @@
 # make run  - install what is missing, build, lay out build/run/ and play the sample world
 # make test - the same build, then the whole test suite (under Xvfb when there is no display)
 # make fuzz - every loader's fuzz target for FUZZ_SECONDS each (Fuzz/README.md)
-# make bench - a Release build of its own, then the script VM against Lua 5.4 and the
-#              CPU skinning against a plain loop (Bench/)
+# make bench - a Release build of its own, then the script VM against Lua 5.4, the
+#              CPU skinning against a plain loop and a 3D world's frames against a
+#              bare OpenGL program (Bench/)
 
 BUILD := build
 JOBS  ?= $(shell nproc)
@@ -78,13 +79,16 @@ fuzz: deps
 
 # The bench build is the release build of make test; each line of its
 # output is a program's median of five runs on the VM and on Lua 5.4, with
-# its compile and link time apart; the last line is the CPU skinning's
-# time against its plain-loop floor.
+# its compile and link time apart; then the CPU skinning's time against its
+# plain-loop floor, and last the frame benchmark (under Xvfb when there is
+# no display), whose run log is shown only when it fails.
 bench: release-configure
 	@Tools/install-deps.sh bench
-	@cmake --build $(RELEASE_BUILD) --target quillon_bench quillon_skinning_bench -j $(JOBS)
+	@cmake --build $(RELEASE_BUILD) --target quillon_bench quillon_skinning_bench quillon_frame_bench -j $(JOBS)
 	@$(RELEASE_BUILD)/bin/quillon-bench --repeat 5 Bench
 	@$(RELEASE_BUILD)/bin/quillon-skinning-bench
+	@$(XVFB) $(RELEASE_BUILD)/bin/quillon-frame-bench 2>$(RELEASE_BUILD)/frame-bench.log || \
+	    { cat $(RELEASE_BUILD)/frame-bench.log; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD)
