@@ -4,6 +4,8 @@
 //     Player player;                        // starts bin/quillon-player here
 //     const std::string window = player.WaitForWindow();
 //     const WindowPicture picture = CaptureWindow(window);
+//     // or, once it shows what the test waits for:
+//     const WindowPicture shown = WaitForPicture(player, 640, 480, [](const WindowPicture& p) { ... });
 #pragma once
 
 // Before Xlib, whose macros (None, Bool...) would break GoogleTest's names.
@@ -238,5 +240,36 @@ private:
     pid_t pid = -1;
     bool finished = false;
 };
+
+// The channels of a picture's 0xRRGGBB pixel.
+inline int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
+inline int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
+inline int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+
+// The player's window picture once it is width x height and ready says it
+// shows what the test waits for, or the last picture taken when that never
+// happens within 30 seconds (an empty one, with a failure, without a window).
+template <class Ready>
+WindowPicture WaitForPicture(Player& player, int width, int height, Ready ready)
+{
+    const std::string window = player.WaitForWindow();
+    WindowPicture picture;
+    if (window.empty())
+    {
+        ADD_FAILURE() << "no window; see Run.log";
+        return picture;
+    }
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        picture = CaptureWindow(window);
+        if (picture.width == width && picture.height == height && ready(picture))
+        {
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return picture;
+}
 
 } // namespace velmar::test

@@ -16,11 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace velmar
@@ -28,11 +26,12 @@ namespace velmar
 namespace
 {
 
-using namespace std::chrono_literals;
-using test::CaptureWindow;
+using test::Blue;
 using test::FileTime;
+using test::Green;
 using test::ReadBytes;
 using test::ReadTextFile;
+using test::Red;
 using test::ToolPath;
 using test::WindowPicture;
 using test::WindowTitle;
@@ -197,9 +196,6 @@ std::string FloorDescription()
 constexpr uint32_t CheckerA = 0xE0E040;
 constexpr uint32_t CheckerB = 0x4040E0;
 
-int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
-int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
-int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 int Brightness(uint32_t rgb) { return Red(rgb) + Green(rgb) + Blue(rgb); }
 
 class PlayerScene : public testing::Test
@@ -243,24 +239,9 @@ protected:
     // bright), or the last picture taken when it never does.
     WindowPicture WaitForScene(test::Player& player, int x, int y)
     {
-        const std::string window = player.WaitForWindow();
-        WindowPicture picture;
-        if (window.empty())
-        {
-            ADD_FAILURE() << "no window\n" << ReadTextFile("Run.log");
-            return picture;
-        }
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < end)
-        {
-            picture = CaptureWindow(window);
-            if (picture.width == Width && picture.height == Height && Brightness(picture.At(x, y)) > 500)
-            {
-                break;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return picture;
+        return test::WaitForPicture(player, Width, Height, [x, y](const WindowPicture& picture) {
+            return Brightness(picture.At(x, y)) > 500;
+        });
     }
 
     test::FileTestFolder folder;

@@ -49,11 +49,13 @@
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
+#include "World/Interface/LayoutContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
 #include "World/InteractionContainer.h"
 #include "World/IntersectionResult.h"
 #include "World/SceneGraph.h"
+#include "World/TextEntryLine.h"
 
 #include <algorithm>
 #include <exception>
@@ -68,6 +70,7 @@ const char* const Separator = "<------------------------------------------------
 const char* const RootType = "SceneGraph";
 const char* const Root2DType = "Entity2D";
 const char* const IngameMenuName = "IngameMenu";
+constexpr uint32_t TextEntryMaximum = 64;
 
 // Token 1 when it is a quoted string, else empty.
 String NameOf(const ScriptNode& line)
@@ -141,7 +144,8 @@ const World::Statement World::Statements[] = {
     {"VertexAnimation", &World::LoadVertexAnimationLine},
 };
 
-World::World(const String& worldName) : name(worldName)
+World::World(const String& worldName)
+    : name(worldName), textEntry(std::make_unique<TextEntryLine>(TextEntryMaximum, nullptr))
 {
     // The frame loop switched key repeat on; worlds run without it, keeping
     // the loop's times for whoever switches it on again.
@@ -198,7 +202,15 @@ bool World::Create()
         SetError();
         return true;
     }
-    if (!LoadSceneGraphs() || !LoadParticleAnimations())
+    // The 2D scene graphs first, then the 3D ones.
+    if (root2D == nullptr && !sceneGraph2DFiles.empty())
+    {
+        LogLine("Error: World::Create(), the world %s has no root entity of type %s\r\n", name.GetText(),
+                Root2DType);
+        SetError();
+        return true;
+    }
+    if (!LoadSceneGraphs2D() || !LoadSceneGraphs() || !LoadParticleAnimations())
     {
         SetError();
         return true;
@@ -261,6 +273,7 @@ bool World::GetScriptError()
 
 void World::SetResourceGroup(const String& group)
 {
+    SetGroupOf<LayoutContainer>(group);
     SetGroupOf<ParticleAnimationContainer>(group);
     SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
@@ -457,8 +470,8 @@ bool World::LoadLayoutLine(const ScriptNode& line)
         LogLine("World::Load(), unnamed Layout file\r\n");
         return false;
     }
-    LogLine("Warning: World::Load(), layouts cannot be loaded yet, Layout %s skipped\r\n", layout.GetText());
-    return true;
+    LayoutContainer* layouts = LayoutContainer::GetInstance();
+    return layouts != nullptr && layouts->Load(layout);
 }
 
 bool World::LoadDefinitionLine(const ScriptNode& line)
@@ -576,6 +589,11 @@ void World::Update()
         return;
     }
 
+    if (textEntryActive)
+    {
+        textEntryComplete = textEntry->Update();
+        textEntryText = *textEntry;
+    }
     if (WindowList* windows = WindowList::GetInstance())
     {
         windows->Update(dt);
@@ -729,6 +747,7 @@ void World::Release()
         // The roots belong to the world's group and go with it.
         root = nullptr;
         root2D = nullptr;
+        ReleaseGroupOf<LayoutContainer>(name);
         ReleaseGroupOf<ParticleAnimationContainer>(name);
         ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
@@ -860,6 +879,11 @@ std::vector<intersection_result> World::OrderRayHits(std::vector<intersection_re
         }
     }
     return kept;
+}
+
+void World::SetTextEntryLimit(uint32_t n)
+{
+    textEntry->SetMaximumLength(n);
 }
 
 void World::StartFadeUp(float seconds)

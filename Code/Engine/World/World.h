@@ -12,6 +12,10 @@
 // the world's name is the current resource group of the containers
 // (SetResourceGroup), so a full release frees it by that group.
 //
+// While its text entry is switched on, each frame's update runs one frame of
+// the world's TextEntryLine (maximum 64 at first) and copies its text, for
+// the scripts to read with whether the entry finished.
+//
 // A frame's drawing, between the back buffer's begin and end: the 2D root
 // and the in-game menu through the 2D batcher, the fade overlay, the
 // particles through the 3D quad batcher, and after a script error the error
@@ -36,10 +40,9 @@
 //     MainFunction "name"     the function the 3D root runs (at most once)
 //     StringBank "name"       loaded now
 //     Definition "name"       loaded now
+//     Layout "name"           "Layouts/" + name + ".txt" loaded now
 //     VertexAnimation "name"  name + ".vertanim" loaded now, under name
 //     Interaction "name"      "Interactions/" + name + ".txt" loaded now
-//     Layout "name"           checked; its loader is not part of the
-//                             program yet, so it is skipped with a warning
 //     ParticleAnimation "name" recorded; "Particles/" + name + ".txt" is
 //                             read after the scene graphs, whose
 //                             billboards its animations may name
@@ -68,6 +71,8 @@ class Entity2D;
 class MaterialFile;
 class ParticleSystem;
 class ScriptNode;
+class ScriptParser;
+class TextEntryLine;
 struct RayQuery;
 template <class T>
 class IOutput;
@@ -130,6 +135,28 @@ public:
     // Whether the line's first token is a word naming an entity class.
     static bool IsEntityType(const ScriptNode& line);
 
+    // 2D scene-graph files (WorldSceneGraph2D.cpp). Reads "SceneGraphs/" +
+    // file + ".txt" and builds its 2D entities under parent: every
+    // SceneGraph2D block for an empty block name, else only the block of
+    // exactly that name; Sprite2D and DialogBoxDefinition blocks only when
+    // loadResources is set. False (after a logged error) at the first
+    // failing line; what earlier lines built stays, in the current group.
+    bool LoadSceneGraph2D(Entity2D* parent, const String& file, const String& block, bool loadResources);
+    // One 2D entity block and its children; the entity joins parent at once
+    // (see WorldSceneGraph2D.cpp for what a failure leaves).
+    bool LoadEntity2D(const ScriptNode& line, Entity2D* parent);
+    // One Scrollbars, VerticalScrollbar or HorizontalScrollbar block, whose
+    // bars the rect, list or text box entity gets.
+    bool LoadRectEntity2D(const ScriptNode& line, Entity2D* entity);
+    // One Sprite2D block into the sprite container.
+    bool LoadSprite2D(const ScriptNode& line);
+    // One DialogBoxDefinition block into the definition container.
+    bool LoadDialogBoxDefinition(const ScriptNode& line);
+    // Every recorded 2D scene-graph file into the 2D root, in file order.
+    bool LoadSceneGraphs2D();
+    // Whether the line's first token is a word naming a 2D entity class.
+    static bool IsEntity2DType(const ScriptNode& line);
+
     // Makes the group current in every resource container; an empty name
     // ends the group.
     void SetResourceGroup(const String& group);
@@ -167,6 +194,18 @@ public:
     // (a squared distance, as the hits' are) and keeps only the first of
     // each run of one entity's hits.
     static std::vector<intersection_result> OrderRayHits(std::vector<intersection_result> hits, float nearCut);
+
+    // The text entry: its maximum length := n, its cursor 0, its text empty.
+    void SetTextEntryLimit(uint32_t n);
+    TextEntryLine& GetTextEntry() { return *textEntry; }
+    bool IsTextEntryActive() const { return textEntryActive; }
+    void SetTextEntryActive(bool on) { textEntryActive = on; }
+    // The last update's answer: true in the frame Enter or Escape ended it.
+    bool IsTextEntryComplete() const { return textEntryComplete; }
+    void SetTextEntryComplete(bool on) { textEntryComplete = on; }
+    // The line's text as the last update left it.
+    const String& GetTextEntryText() const { return textEntryText; }
+    void SetTextEntryText(const String& text) { textEntryText = text; }
 
     void StartFadeUp(float seconds);
     void StartFadeDown(float seconds);
@@ -210,6 +249,14 @@ private:
     bool LoadGravityLine(const ScriptNode& line);
     bool LoadVertexAnimationLine(const ScriptNode& line);
 
+    // The scene-graph loaders' opening: the log lines, then "SceneGraphs/"
+    // + file + ".txt" parsed; false after the loader's logged error.
+    static bool ParseSceneGraphFile(ScriptParser& parser, const char* loader, const char* heading,
+                                    const String& file);
+    // Whether a scene block (its name token 1 when a string, else empty) is
+    // read for the block name asked for (empty: every block).
+    static bool IsBlockAsked(const ScriptNode& line, const String& block);
+
     void CreateRoots();
     void PublishRoots();
     void SetError();
@@ -243,6 +290,10 @@ private:
     FadeState fadeState = FadeIdle;
     float fadeDuration = 1.0f;
     Colour overlayColour;
+    std::unique_ptr<TextEntryLine> textEntry;
+    String textEntryText;
+    bool textEntryActive = false;
+    bool textEntryComplete = true;
 
     static inline bool virtualCoordinates = false;
     static inline float virtualDisplayWidth = 1024.0f;

@@ -722,16 +722,30 @@ bool World::LoadSceneGraphs()
     return true;
 }
 
-bool World::LoadSceneGraph(Entity* parent, const String& file, const String& block, bool loadBillboards)
+bool World::ParseSceneGraphFile(ScriptParser& parser, const char* loader, const char* heading, const String& file)
 {
     LogLine("<--------------------------------------------->\r\n");
-    LogLine("Loading SceneGraph file %s\r\n", file.GetText());
+    LogLine("Loading %s file %s\r\n", heading, file.GetText());
     const String path = String("SceneGraphs/") + file + ".txt";
-    ScriptParser parser;
     if (!parser.Load(path.GetText()))
     {
-        LogLine("Error: World::LoadSceneGraph(), couldn't load %s\r\n", file.GetText());
+        LogLine("Error: World::%s(), couldn't load %s\r\n", loader, file.GetText());
         LogLine("Error: %s", parser.GetErrorText().GetText());
+        return false;
+    }
+    return true;
+}
+
+bool World::IsBlockAsked(const ScriptNode& line, const String& block)
+{
+    return block.IsEmpty() || block == (line.IsString(1) ? line.GetString(1) : String());
+}
+
+bool World::LoadSceneGraph(Entity* parent, const String& file, const String& block, bool loadBillboards)
+{
+    ScriptParser parser;
+    if (!ParseSceneGraphFile(parser, "LoadSceneGraph", "SceneGraph", file))
+    {
         return false;
     }
 
@@ -739,8 +753,7 @@ bool World::LoadSceneGraph(Entity* parent, const String& file, const String& blo
     {
         if (line->IsKeyword(0, "SceneGraph"))
         {
-            const String sceneName = line->IsString(1) ? line->GetString(1) : String();
-            if (!block.IsEmpty() && block != sceneName)
+            if (!IsBlockAsked(*line, block))
             {
                 continue;
             }

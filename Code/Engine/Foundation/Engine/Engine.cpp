@@ -42,6 +42,7 @@
 #include "World/FreeCamera.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
+#include "World/Interface/LayoutContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
@@ -278,6 +279,7 @@ bool Engine::Initialise()
     }
 
     stringContainer = std::make_unique<StringContainer>();
+    layoutContainer = std::make_unique<LayoutContainer>();
     windowList = std::make_unique<WindowList>();
     entityDefinitionContainer = std::make_unique<EntityDefinitionContainer>();
     interactionContainer = std::make_unique<InteractionContainer>();
@@ -317,6 +319,8 @@ void Engine::Shutdown()
     interactionContainer.reset();
     entityDefinitionContainer.reset();
     windowList.reset();
+    // While the fonts its layouts hold are still there.
+    layoutContainer.reset();
     flashManager.reset();
     stringContainer.reset();
     videoManager.ReleaseAll();

@@ -44,6 +44,7 @@ namespace velmar
 
 class BillboardContainer;
 class DialogBoxDefinitionContainer;
+class LayoutContainer;
 class Sprite2DContainer;
 class WindowList;
 class CollisionGeometryContainer;
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<ZelScriptSystem> scriptSystem;
     std::unique_ptr<CollisionGeometryContainer> collisionGeometryContainer;
     std::unique_ptr<StringContainer> stringContainer;
+    std::unique_ptr<LayoutContainer> layoutContainer;
     // The open windows; their references go back to the 2D entity container.
     std::unique_ptr<WindowList> windowList;
     std::unique_ptr<EntityDefinitionContainer> entityDefinitionContainer;
