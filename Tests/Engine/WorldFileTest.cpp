@@ -24,6 +24,7 @@
 #include "World/InteractionContainer.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/Entity2DContainer.h"
+#include "World/Interface/LayoutContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,7 @@ protected:
     Entity2DContainer entities2D;
     StringContainer strings;
     EntityDefinitionContainer definitions;
+    LayoutContainer layouts;
     InteractionContainer interactions;
     ZelScriptSystem scripts;
     CollisionGeometryContainer geometry;
@@ -134,8 +136,8 @@ const WorldFileCase WorldFileCases[] = {
     {"AnUnknownCommand", "ZelScript \"main\"\r\n\r\nSky \"blue\"\r\n", false,
      "World::Load(), illegal command on line 3\r\n"},
     {"AStringBankThatIsMissing", "StringBank \"missing\"\nZelScript \"main\"\n", false, "Loading world file w"},
-    {"LoadersNotInTheProgramAreSkippedWithAWarning", "Layout \"menu\"\nZelScript \"main\"\n", true,
-     "Warning: World::Load(), layouts cannot be loaded yet, Layout menu skipped\r\n"},
+    {"ALayoutThatIsMissing", "Layout \"menu\"\nZelScript \"main\"\n", false,
+     "Error: LayoutContainer::Load(), couldn't load Layouts/menu.txt\r\n"},
     {"AMissingInteractionFile", "Interaction \"talk\"\nZelScript \"main\"\n", false,
      "Error: InteractionContainer::Load(), couldn't load Interactions/talk.txt\r\n"},
 };
