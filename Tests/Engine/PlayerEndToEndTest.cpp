@@ -241,17 +241,19 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
     // key does; the player reads it through its keyboard. Other tests'
     // windows on the same display may take the focus meanwhile, so the
     // window is focused again before each try.
+    // On a loaded machine a focus request can time out; it is tried again.
     int code = -1;
+    int refused = 0;
     for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
     {
         const std::string command = "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape 2>/dev/null";
         if (std::system(command.c_str()) != 0)
         {
-            ADD_FAILURE() << "xdotool failed: " << command;
+            ++refused;
         }
         code = player.WaitForExit(1s);
     }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << refused << " of the xdotool calls failed";
 
     const std::string log = ReadTextFile("Run.log");
     EXPECT_NE(log.find("WasLoaded, compiled and linked zelscript files\r\n"), std::string::npos) << log;
@@ -301,17 +303,19 @@ TEST_F(PlayerRun, AWorldWhoseScriptsFailToLoadShowsTheErrorOverlayUntilEscape)
     // A world that failed to load clears to grey.
     EXPECT_EQ(background, 0xC0C0C0u);
 
+    // On a loaded machine a focus request can time out; it is tried again.
     int code = -1;
+    int refused = 0;
     for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
     {
         const std::string command = "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape 2>/dev/null";
         if (std::system(command.c_str()) != 0)
         {
-            ADD_FAILURE() << "xdotool failed: " << command;
+            ++refused;
         }
         code = player.WaitForExit(1s);
     }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(code, 0) << refused << " of the xdotool calls failed";
     const std::string log = ReadTextFile("Run.log");
     EXPECT_NE(log.find("Created font Courier New_8\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Error: World::LoadZelScripts(), couldn't load and compile the zelscript, "),

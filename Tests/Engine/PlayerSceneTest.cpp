@@ -198,6 +198,20 @@ constexpr uint32_t CheckerB = 0x4040E0;
 
 int Brightness(uint32_t rgb) { return Red(rgb) + Green(rgb) + Blue(rgb); }
 
+// Pixels of the rectangle that are white, as text drawn in white is.
+int CountWhite(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+    {
+        for (int x = x0; x < x1; ++x)
+        {
+            count += Red(picture.At(x, y)) > 230 && Green(picture.At(x, y)) > 230 && Blue(picture.At(x, y)) > 230;
+        }
+    }
+    return count;
+}
+
 class PlayerScene : public testing::Test
 {
 protected:
@@ -209,7 +223,7 @@ protected:
         }
     }
 
-    void WritePack(const char* sceneGraph, const char* script)
+    void WritePack(const char* sceneGraph, const char* script, const std::string& settings = "")
     {
         WriteTextFile("models.txt", std::string(ModelDescriptions) + FloorDescription());
         const std::string command = "'" + ToolPath("quillon-anim") + "' models.txt built";
@@ -218,8 +232,14 @@ protected:
         PackWriter pack;
         pack.Add("config.cfg",
                  "world \"scene\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth " + std::to_string(Width) +
-                     "\nwindowHeight " + std::to_string(Height) + "\n",
+                     "\nwindowHeight " + std::to_string(Height) + "\n" + settings,
                  FileTime);
+        // The default font as the build makes it for the sample pack.
+        const std::string font = "'" + ToolPath("quillon-font") + "' '" + QUILLON_DEFAULT_FONT_FACE +
+                                 "' 11 'Courier New_8' built";
+        ASSERT_EQ(std::system(font.c_str()), 0) << font;
+        pack.Add("Fonts/Courier New_8.font", ReadBytes("built/Fonts/Courier New_8.font"), FileTime);
+        pack.Add("Fonts/Courier New_8.dds", ReadBytes("built/Fonts/Courier New_8.dds"), FileTime);
         pack.Add("Worlds/scene.txt", "ZelScript \"scene\"\nMainFunction \"Main\"\nSceneGraph \"scene\"\n", FileTime);
         pack.Add("ZelScripts/scene.zelscript", script, FileTime);
         pack.Add("SceneGraphs/scene.txt", sceneGraph, FileTime);
@@ -297,6 +317,18 @@ TEST_F(PlayerScene, TheLitSideIsBrighterTheFloorIsTexturedAndTheBillboardFacesTh
     EXPECT_GT(right - left, 40);
     EXPECT_NEAR(right - left, bottom - top, 3);
     EXPECT_LT(bottom, 240) << "the billboard stands above the camera's eye";
+    EXPECT_EQ(CountWhite(picture, 0, 0, 400, 32), 0) << "no debug lines unless asked for";
+}
+
+TEST_F(PlayerScene, TheScriptDebugSettingPrintsTheOctreeAndCollisionCounts)
+{
+    WritePack(SceneGraph, "function Main()\n{\n}\n", "zelscriptDebug 1\n");
+    test::Player player;
+    ASSERT_TRUE(player.Started());
+    const WindowPicture picture = WaitForScene(player, 360, 250);
+    ASSERT_EQ(picture.width, Width) << ReadTextFile("Run.log");
+    // "Octree nodes ..." in white from (2, 16), over the sky.
+    EXPECT_GT(CountWhite(picture, 0, 14, 400, 32), 100);
 }
 
 // The floor alone under the ambient colour; the script hangs a point light

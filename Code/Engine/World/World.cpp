@@ -39,6 +39,9 @@
 #include "Script/ZelScriptWorldLoader.h"
 #include "World/BillboardContainer.h"
 #include "World/Camera.h"
+#include "World/CollisionManager.h"
+#include "World/FSM.h"
+#include "World/FSMState.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
@@ -679,6 +682,7 @@ void World::Render()
         particleSystem->Render();
     }
     RenderErrorOverlay();
+    RenderDebugOverlay();
     frame->EndRender();
 
     if (flash != nullptr && flash->GetRedrawRequest())
@@ -884,6 +888,44 @@ std::vector<intersection_result> World::OrderRayHits(std::vector<intersection_re
 void World::SetTextEntryLimit(uint32_t n)
 {
     textEntry->SetMaximumLength(n);
+}
+
+void World::RenderDebugOverlay()
+{
+    VariableContainer* globals = VariableContainer::GetInstance();
+    const Variable* debug = globals != nullptr ? globals->Get("zelscriptDebug") : nullptr;
+    TextRenderer* text = TextRenderer::GetInstance();
+    Render2DManager* batcher = Render2DManager::GetInstance();
+    auto* scene = dynamic_cast<SceneGraph*>(root);
+    if (debug == nullptr || debug->GetNumber() == 0 || text == nullptr || batcher == nullptr || scene == nullptr)
+    {
+        return;
+    }
+    // In screen pixels, whatever resolution the world's 2D interface uses.
+    batcher->EnableVirtualResolution(false);
+    const CollisionManager* collision = CollisionManager::GetInstance();
+    text->Printf(2.0f, 16.0f, DebugTextColour, text->GetDefaultFont(), TextRenderer::AlignLeft,
+                 "Octree nodes %2d, entities %d, CM Entities %d", scene->GetOctree().GetNodeCount(),
+                 scene->GetOctree().GetEntityCount(),
+                 collision != nullptr ? static_cast<int>(collision->GetEntities().size()) : 0);
+
+    EntityContainer* entities = EntityContainer::GetInstance();
+    auto* player = dynamic_cast<RenderableEntity*>(entities != nullptr ? entities->Get("Player") : nullptr);
+    const FSM* machine = player != nullptr ? player->GetStateMachine() : nullptr;
+    const FSMState* state = machine != nullptr ? machine->GetCurrentState() : nullptr;
+    if (state == nullptr)
+    {
+        return;
+    }
+    const Vector3 position = player->GetWorldPosition();
+    const Vector3 velocity = player->GetWorldVelocity();
+    text->Printf(2.0f, 2.0f, DebugTextColour, text->GetDefaultFont(), TextRenderer::AlignLeft,
+                 "Player State: %s, Ground %d, Spd %.2f, Pos %.2f %.4f %.2f, Ang %.1f, Vel %.2f %.2f %.2f",
+                 state->GetName().GetText(), player->HasRenderFlag(RenderableEntity::RenderFlagGrounded) ? 1 : 0,
+                 static_cast<double>(player->GetHorizontalSpeed()), static_cast<double>(position.x),
+                 static_cast<double>(position.y), static_cast<double>(position.z),
+                 static_cast<double>(player->GetEulerRotation().y * 57.29578f), static_cast<double>(velocity.x),
+                 static_cast<double>(velocity.y), static_cast<double>(velocity.z));
 }
 
 void World::StartFadeUp(float seconds)

@@ -90,6 +90,9 @@ public:
     static constexpr uint32_t ErrorTextColour = 0xFFFF0000;
     static constexpr float ErrorTextScale = 3.0f;
     static constexpr float ErrorTextY = 64.0f;
+    // The zelscriptDebug lines: the octree and collision counts at (2, 16),
+    // the entity named "Player"'s state, speed and pose at (2, 2).
+    static constexpr uint32_t DebugTextColour = 0xFFFFFFFF;
 
     enum FadeState : int32_t
     {
@@ -266,6 +269,7 @@ private:
     void RenderFade();
     // "!! ERROR !!" after a script error; the 2D transform is reset either way.
     void RenderErrorOverlay();
+    void RenderDebugOverlay();
 
     String name;
     std::vector<String> sceneGraphFiles;
