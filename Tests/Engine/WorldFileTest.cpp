@@ -68,8 +68,8 @@ protected:
     EntityContainer entities;
     Entity2DContainer entities2D;
     StringContainer strings;
-    EntityDefinitionContainer definitions;
     LayoutContainer layouts;
+    EntityDefinitionContainer definitions;
     InteractionContainer interactions;
     ZelScriptSystem scripts;
     CollisionGeometryContainer geometry;

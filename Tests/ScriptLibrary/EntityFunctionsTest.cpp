@@ -1,16 +1,19 @@
 // The entity family on real parts: a small world packed into "PakFiles"
 // (world file, script, definitions, a model, a collision geometry and a
 // scene graph) created and run frame by frame on the recording device,
-// whose script walks the rows and prints one line each; an abuse script
-// whose every function must halt with its message and crash nothing; and
-// C++ checks of what scripts cannot see: reference counts and groups of
-// released entities, definitions applied by handle, state changes, the
-// billboard settings and a degenerate lens.
+// whose script walks the rows and prints one line each; a second packed
+// world whose script watches two posts that touch and builds splines; an
+// abuse script whose every function must halt with its message and crash
+// nothing; and C++ checks of what scripts cannot see: reference counts and
+// groups of released entities, definitions applied by handle, state
+// changes, the billboard settings, a degenerate lens, the sampled splines,
+// the watches that go with their world and a tube the device refuses.
 #include "ScriptLibraryFixture.h"
 #include "ScriptLibraryTestDevices.h"
 
 #include "Engine/TestWorlds.h"
 #include "Foundation/FileTestFolder.h"
+#include "Foundation/NamedHeapObjectManagerException.h"
 #include "Foundation/PackFileSystem.h"
 #include "Foundation/StringContainer.h"
 #include "Graphics/GraphicsTestFixture.h"
@@ -22,6 +25,8 @@
 #include "World/BillboardEntity.h"
 #include "World/Camera.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionManager.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/Cylinder.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinition.h"
@@ -34,6 +39,7 @@
 #include "World/FollowCamera.h"
 #include "World/RenderableEntity.h"
 #include "World/ScriptResourceReleasers.h"
+#include "World/SplineEntity.h"
 #include "World/World.h"
 
 #include <gmock/gmock.h>
@@ -387,6 +393,80 @@ function Main()
 }
 )";
 
+// Three posts of the "rock" geometry (radius 2): left and right stand 3
+// apart and touch, far touches nothing.
+const char* const Yard = "SceneGraph \"yard\"\n{\n"
+                         "    RenderableEntity \"left\"\n    {\n        Geometry \"rock\"\n"
+                         "        Translation 100 0 0\n    }\n"
+                         "    RenderableEntity \"right\"\n    {\n        Geometry \"rock\"\n"
+                         "        Translation 103 0 0\n    }\n"
+                         "    RenderableEntity \"far\"\n    {\n        Geometry \"rock\"\n"
+                         "        Translation -100 0 0\n    }\n"
+                         "}\n";
+
+// The watches polled frame by frame while right moves away and then into
+// left, which the resolution undoes, then two splines built point by point.
+const char* const WatchScript = R"(
+function Main()
+{
+	integer left
+	integer right
+	integer far
+	integer touch
+	integer reversed
+	integer never
+	integer n
+	integer s
+	float x
+	left := GetEntity( "left")
+	right := GetEntity( "right")
+	far := GetEntity( "far")
+	touch := RegisterEntityCollision( "touch", left, right)
+	reversed := RegisterEntityCollision( "reversed", right, left)
+	never := RegisterEntityCollision( "never", left, far)
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "before any collision pass:", n)
+	Wait()
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "touching:", n)
+	n := EntitiesCollidedThisFrame(reversed)
+	ShowInt( "touching, the pair reversed:", n)
+	n := EntitiesCollidedThisFrame(never)
+	ShowInt( "never touching:", n)
+	SetEntityTranslation(right, 200, 0, 0)
+	Wait()
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "moved apart:", n)
+	Wait()
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "still apart:", n)
+	SetEntityTranslation(right, 103, 0, 0)
+	Wait()
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "moved into left:", n)
+	x := GetEntityXTranslation(right)
+	ShowNumber( "right is put back to:", x)
+	UnregisterEntityCollision(reversed)
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "the other watch after unregistering one:", n)
+	Wait()
+	n := EntitiesCollidedThisFrame(touch)
+	ShowInt( "apart again:", n)
+
+	s := CreateEntity( "path", "SplineEntity")
+	AddSplinePointAsLine(s, 0, 0, 0)
+	AddSplinePointAsLine(s, 10, 0, 0)
+	AddSplinePointAsCurve(s, 20, 0, 10)
+	TerminateSpline(s)
+	s := CreateEntity( "ring", "SplineEntity")
+	AddSplinePointAsCurve(s, 0, 0, 0)
+	AddSplinePointAsCurve(s, 10, 0, 0)
+	AddSplinePointAsCurve(s, 10, 0, 10)
+	LoopSpline(s)
+	Print( "| done")
+}
+)";
+
 // The abuse rows' functions, one per row (below).
 std::string AbuseScript();
 
@@ -434,6 +514,10 @@ protected:
         test::WriteTextFile(content + "ZelScripts/abuse.zelscript", AbuseScript());
         test::WriteTextFile(content + "Definitions/defs.txt", Definitions);
         test::WriteTextFile(content + "SceneGraphs/scene.txt", Scene);
+        test::WriteTextFile(content + "Worlds/watch.txt", "ZelScript \"watch\"\nMainFunction \"Main\"\n"
+                                                          "SceneGraph \"yard\"\n");
+        test::WriteTextFile(content + "ZelScripts/watch.zelscript", std::string(Helpers) + WatchScript);
+        test::WriteTextFile(content + "SceneGraphs/yard.txt", Yard);
         test::WriteBinary(content + "Models/box.model", test::WriteModelImage(test::QuadModel()));
         Cylinder cylinder;
         cylinder.Set(Vector3(0, 0, 0), Vector3(0, 10, 0), 2.0f);
@@ -447,10 +531,10 @@ protected:
 
     // Creates the world and runs frames until its root's script stops; the
     // lines its scripts printed.
-    std::vector<std::string> RunWorld(int frames = 20)
+    std::vector<std::string> RunWorld(const char* name = "w", int frames = 20)
     {
         const size_t before = LogText().size();
-        world = std::make_unique<World>("w");
+        world = std::make_unique<World>(name);
         EXPECT_TRUE(world->Create());
         EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
         const ZelScriptProcessor* main =
@@ -486,6 +570,8 @@ protected:
     }
 
     test::ScriptedServices services;
+    CollisionManager collisions;
+    CollisionRegistrationManager registrations;
     std::unique_ptr<PackFileSystem> packs = std::make_unique<PackFileSystem>();
     ScriptLibraryBindings bindings;
     std::unique_ptr<VariableContainer> globals;
@@ -599,6 +685,58 @@ TEST_F(EntityWorld, ThePackedWorldsScriptWalksTheEntityRows)
     EXPECT_EQ(geometries->GetCount(), 0u) << "LoadGeometry's reference goes back with the world";
 }
 
+// Each watch reads the pass of the frame before: true while the posts
+// touch, false once they part, and true for the one frame in which right
+// moved into left and was put back.
+TEST_F(EntityWorld, TheWatchWorldsScriptPollsItsWatchesAndBuildsSplines)
+{
+    EXPECT_EQ(RunWorld("watch"), (std::vector<std::string>{
+                                     "| before any collision pass: 0",
+                                     "| touching: 1",
+                                     "| touching, the pair reversed: 1",
+                                     "| never touching: 0",
+                                     "| moved apart: 0",
+                                     "| still apart: 0",
+                                     "| moved into left: 1",
+                                     "| right is put back to: 200.0000",
+                                     "| the other watch after unregistering one: 1",
+                                     "| apart again: 0",
+                                     "| done",
+                                 }));
+
+    // A line, a line, then a curve: one path point for the line, sixteen
+    // for the curve, and the last control point.
+    auto* path = Find<SplineEntity>("path");
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->GetControlPoints().size(), 3u);
+    EXPECT_EQ(path->GetControlPoints()[1].type, SplineEntity::PointLine);
+    EXPECT_EQ(path->GetControlPoints()[2].type, SplineEntity::PointCurve);
+    EXPECT_EQ(path->GetPointType(), SplineEntity::PointFinished);
+    ASSERT_EQ(path->GetPathPoints().size(), 18u);
+    EXPECT_FLOAT_EQ(path->GetPathPoints()[1].x, 10.0f) << "the curve starts at its first control point";
+    EXPECT_FLOAT_EQ(path->GetPathPoints().back().z, 10.0f);
+    EXPECT_NE(path->GetTube(), nullptr);
+    // Looping finishes as terminating does: the last point is not joined
+    // back to the first.
+    auto* ring = Find<SplineEntity>("ring");
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetPointType(), SplineEntity::PointFinished);
+    ASSERT_EQ(ring->GetPathPoints().size(), 33u);
+    EXPECT_FLOAT_EQ(ring->GetPathPoints().back().z, 10.0f);
+    EXPECT_NE(ring->GetTube(), nullptr);
+
+    // The watches belong to the world's level: "reversed" is gone, the two
+    // others go with the world, and their identifiers find nothing after.
+    ASSERT_EQ(registrations.GetHeapCount(), 1u);
+    EXPECT_EQ(registrations.GetHeaps().back().size(), 2u);
+    world->Release();
+    EXPECT_EQ(registrations.GetHeapCount(), 0u);
+    for (int32_t identifier = 1; identifier <= 3; ++identifier)
+    {
+        EXPECT_THROW(registrations.GetByIdentifier(identifier), NamedHeapObjectManagerException::type) << identifier;
+    }
+}
+
 // ---- abuse --------------------------------------------------------------------------------
 
 class EntityAbuse : public EntityWorld
@@ -695,7 +833,57 @@ const AbuseCase AbuseCases[] = {
      "SetEntityLocalTransform: argument 2 is not an array of 16 elements"},
     {"NearFarIntoAPlainValue", "e := CreateEntity( \"nf\", \"Camera\")\n\tGetCameraNearFar(e, x)",
      "GetCameraNearFar: argument 2 is not an array of 2 elements"},
+    {"WatchOfHandleZero", "e := CreateEntity( \"wa\", \"RenderableEntity\")\n\tn := RegisterEntityCollision( \"w\", e, 0)",
+     "Invalid resource ID"},
+    {"WatchOfAPlainEntity",
+     "e := CreateEntity( \"wb\", \"Entity\")\n\tn := CreateEntity( \"wc\", \"RenderableEntity\")\n"
+     "\tn := RegisterEntityCollision( \"w\", e, n)",
+     "Resource is not of the correct type"},
+    {"WatchOfAGeometry",
+     "e := LoadGeometry( \"rock\")\n\tn := CreateEntity( \"wd\", \"RenderableEntity\")\n"
+     "\tn := RegisterEntityCollision( \"w\", n, e)",
+     "Resource is not of the correct type"},
+    {"WatchOfAReleasedEntity",
+     "n := CreateEntity( \"we\", \"RenderableEntity\")\n\te := CreateEntity( \"wf\", \"RenderableEntity\")\n"
+     "\tReleaseEntity(e)\n\tn := RegisterEntityCollision( \"w\", e, n)",
+     "Invalid resource ID"},
+    {"WatchNamedByANumber", "e := CreateEntity( \"wg\", \"RenderableEntity\")\n\tn := RegisterEntityCollision(7, e, e)",
+     "Variable is not a string type"},
+    {"WatchOfAText", "e := CreateEntity( \"wh\", \"RenderableEntity\")\n\tn := RegisterEntityCollision( \"w\", e, s)",
+     "Variable is not a numeric type"},
+    {"WatchNamedTwice",
+     "e := CreateEntity( \"wi\", \"RenderableEntity\")\n\tn := RegisterEntityCollision( \"twice\", e, e)\n"
+     "\tn := RegisterEntityCollision( \"twice\", e, e)",
+     "An object of this name has already been created"},
+    {"PollOfIdentifierZero", "n := EntitiesCollidedThisFrame(0)", "Unable to find object"},
+    {"PollOfAText", "n := EntitiesCollidedThisFrame(s)", "Variable is not a numeric type"},
+    {"PollAfterUnregistering",
+     "e := CreateEntity( \"wj\", \"RenderableEntity\")\n\tn := RegisterEntityCollision( \"gone\", e, e)\n"
+     "\tUnregisterEntityCollision(n)\n\te := EntitiesCollidedThisFrame(n)",
+     "Unable to find object"},
+    {"UnregisterTwice",
+     "e := CreateEntity( \"wk\", \"RenderableEntity\")\n\tn := RegisterEntityCollision( \"gone\", e, e)\n"
+     "\tUnregisterEntityCollision(n)\n\tUnregisterEntityCollision(n)",
+     "Unable to find object"},
+    {"SplinePointOnHandleZero", "AddSplinePointAsCurve(0, 1, 2, 3)", "Invalid resource ID"},
+    {"SplinePointOnARenderable", "e := CreateEntity( \"ns\", \"RenderableEntity\")\n\tAddSplinePointAsLine(e, 1, 2, 3)",
+     "Resource is not of the correct type"},
+    {"LoopOfACamera", "LoopSpline(plainCamera)", "Resource is not of the correct type"},
+    {"TerminateAReleasedSpline", "e := CreateEntity( \"brief\", \"SplineEntity\")\n\tReleaseEntity(e)\n\tTerminateSpline(e)",
+     "Invalid resource ID"},
 };
+
+// Not a row of the table: it halts only while the device refuses buffers.
+const char* const RefusedTubeScript = R"(
+function RefusedTube()
+{
+	integer e
+	e := CreateEntity( "refused", "SplineEntity")
+	AddSplinePointAsLine(e, 0, 0, 0)
+	AddSplinePointAsLine(e, 10, 0, 0)
+	TerminateSpline(e)
+}
+)";
 
 std::string AbuseScript()
 {
@@ -706,7 +894,7 @@ std::string AbuseScript()
                   "()\n{\n\tinteger e\n\tinteger n\n\tstring s\n\tfloat x\n\tVector2 two\n\tVector3 three\n\t" + c.body +
                   "\n}\n\n";
     }
-    return source;
+    return source + RefusedTubeScript;
 }
 
 class EntityAbuseRows : public EntityAbuse, public testing::WithParamInterface<AbuseCase>
@@ -734,6 +922,19 @@ TEST_F(EntityAbuse, AHaltedDefinitionLeavesItsEntityCreatedAndAMissingOneCreates
     EXPECT_FALSE(twin->IsKind(EntityKind::Renderable)) << "the first twin keeps its name";
     RunHalting("ParentUnderItsChild");
     EXPECT_EQ(entities->Get("top")->GetParent(), nullptr) << "the refused move changes nothing";
+}
+
+// The device's refusal reaches the script as the tube's own text, and the
+// spline stays unfinished.
+TEST_F(EntityAbuse, ATubeTheDeviceRefusesHaltsWithItsOwnMessage)
+{
+    Device().FailNext(DeviceOp::CreateVertexBuffer, DeviceResult::OutOfVideoMemory);
+    const std::string written = RunHalting("RefusedTube");
+    EXPECT_THAT(written, HasSubstr(", Couldn't create the buffers of the spline tube\r\n")) << written;
+    auto* spline = static_cast<SplineEntity*>(entities->Get("refused"));
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(spline->GetTube(), nullptr);
+    EXPECT_NE(spline->GetPointType(), SplineEntity::PointFinished);
 }
 
 // ---- C++ checks ----------------------------------------------------------------------------

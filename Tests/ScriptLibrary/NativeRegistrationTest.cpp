@@ -170,8 +170,8 @@ TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
     }
 }
 
-// The entity rows whose parts are not built yet: the collision watches,
-// the splines, and the characters and interactions.
+// The entity rows whose parts are not built yet: the characters and
+// interactions.
 TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
 {
     const ScriptLibraryFamily* entity = nullptr;
@@ -184,11 +184,11 @@ TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
     }
     ASSERT_NE(entity, nullptr);
     const std::vector<std::string> rows = RowNamesOf(*entity);
-    EXPECT_EQ(rows.size(), 91u);
+    EXPECT_EQ(rows.size(), 98u);
     EXPECT_EQ(rows.front(), "CreateEntity");
-    EXPECT_EQ(rows.back(), "SetEntityDefinition");
-    for (const char* absent : {"RegisterEntityCollision", "AddSplinePointAsCurve", "TerminateSpline", "SetActorAnimation",
-                               "SetNPCWalkToDestination", "SetPlayerTurnToAngle", "GetInteractionEntity"})
+    EXPECT_EQ(rows.back(), "UnregisterEntityCollision");
+    for (const char* absent : {"SetActorAnimation", "SetActorHeadLook", "SetEntityInteraction", "SetNPCWalkToDestination",
+                               "SetPlayerTurnToAngle", "GetInteractionEntity", "GetActorWalkSpeed"})
     {
         EXPECT_EQ(std::count(rows.begin(), rows.end(), absent), 0) << absent;
     }
@@ -330,7 +330,12 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"SetCameraNearFar", A, {{I, 0}, {F, 0}, {F, 0}}},
                     SignatureCase{"GetFollowCameraEntity", I, {{I, 0}}},
                     SignatureCase{"SetBillboardEntityColour", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
-                    SignatureCase{"SetEntityDefinition", A, {{I, 0}, {I, 0}}}));
+                    SignatureCase{"SetEntityDefinition", A, {{I, 0}, {I, 0}}},
+                    SignatureCase{"AddSplinePointAsCurve", A, {{I, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"TerminateSpline", A, {{I, 0}}},
+                    SignatureCase{"RegisterEntityCollision", I, {{S, 0}, {I, 0}, {I, 0}}},
+                    SignatureCase{"EntitiesCollidedThisFrame", I, {{I, 0}}},
+                    SignatureCase{"UnregisterEntityCollision", A, {{I, 0}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ResourcesSoundFilesAndDefinitions, NativeSignatures,

@@ -72,8 +72,8 @@ TEST_F(EntityContainerTest, AnEmptyTypeNameTakesTheFirstRegisteredTypeInByteOrde
 {
     Entity* entity = entities->Create("x", "");
     ASSERT_NE(entity, nullptr);
-    // "BillboardEntity" comes first of the types registered so far.
-    EXPECT_EQ(entity->GetKindBits(), EntityKind::Billboard);
+    // "Actor" comes first of the registered types.
+    EXPECT_EQ(entity->GetKindBits(), EntityKind::Renderable | EntityKind::Interaction | EntityKind::Actor);
 }
 
 TEST_F(EntityContainerTest, ATakenNameOrAnUnknownTypeCreatesNothing)

@@ -1,19 +1,24 @@
 // EntityFunctions: the entity family's lifetime, lookup, tree, settings,
-// class-test, state-machine and collision-geometry natives, the handle
-// lookups the family shares, and the family's registration table.
+// class-test, state-machine, collision-geometry and collision-watch
+// natives, the handle lookups the family shares, and the family's
+// registration table.
 #include "ScriptLibrary/EntityFunctions.h"
 
 #include "Foundation/LogFile.h"
 #include "Foundation/ResourceManager.h"
+#include "Foundation/ResourceManagerException.h"
 #include "Foundation/String.h"
 #include "Foundation/Variable.h"
 #include "Script/ZelScriptFunctionContainer.h"
+#include "Script/ZelScriptNative.h"
 #include "Script/ZelScriptProcessor.h"
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
 #include "ScriptLibrary/FamilyRows.h"
 #include "World/CollisionGeometry.h"
 #include "World/CollisionGeometryContainer.h"
+#include "World/CollisionRegistration.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/Entity.h"
 #include "World/EntityContainer.h"
 #include "World/EntityDefinition.h"
@@ -576,9 +581,90 @@ void GetEntityCollisionGeometry(ZelScriptProcessor& processor)
     }
 }
 
-// The rows of lifetime, tree, settings, state and geometry whose parts
-// exist; the collision watches and the characters' rows take their places
-// here when their parts are built.
+// ---- collision watches (guarded) -------------------------------------------------------
+
+// The watches' strict lookup: a handle with no live object throws
+// InvalidResourceId; anything but a renderable entity, or a class derived
+// from it, throws IncorrectType.
+RenderableEntity& GetRenderableEntity(int32_t handle)
+{
+    const ResourceManager* registry = ResourceManager::GetInstance();
+    ResourceManagerType* object = registry != nullptr ? registry->GetObject(handle) : nullptr;
+    if (object == nullptr)
+    {
+        throw ResourceManagerException::InvalidResourceId;
+    }
+    if (object->GetResourceType() != ResourceType::Entity ||
+        !static_cast<Entity*>(object)->IsKind(EntityKind::Renderable))
+    {
+        throw ResourceManagerException::IncorrectType;
+    }
+    return *static_cast<RenderableEntity*>(object);
+}
+
+// The engine makes the manager before any world; without it there is
+// nothing to watch with, and the row halts naming itself.
+CollisionRegistrationManager* Watches(ZelScriptProcessor& processor)
+{
+    CollisionRegistrationManager* watches = CollisionRegistrationManager::GetInstance();
+    if (watches == nullptr)
+    {
+        processor.Halt("%s: there is no collision registration manager",
+                       processor.GetCurrentFunction()->GetName().GetText());
+    }
+    return watches;
+}
+
+// entityB is looked up before entityA, and both before the name is read,
+// so a script with several faults halts with the first of that order.
+void RegisterEntityCollisionBody(ZelScriptProcessor& processor)
+{
+    RenderableEntity& b = GetRenderableEntity(processor.RequireIntArgument(0));
+    RenderableEntity& a = GetRenderableEntity(processor.RequireIntArgument(-1));
+    const String name = processor.RequireStringArgument(-2);
+    if (CollisionRegistrationManager* watches = Watches(processor))
+    {
+        ReturnInt(processor, watches->Register(name, &a, &b));
+    }
+}
+
+void EntitiesCollidedThisFrameBody(ZelScriptProcessor& processor)
+{
+    const int32_t identifier = processor.RequireIntArgument(0);
+    if (CollisionRegistrationManager* watches = Watches(processor))
+    {
+        ReturnFlag(processor, watches->GetByIdentifier(identifier)->HasCollided());
+    }
+}
+
+// A watch of a world below the running one is valid but stays.
+void UnregisterEntityCollisionBody(ZelScriptProcessor& processor)
+{
+    const int32_t identifier = processor.RequireIntArgument(0);
+    if (CollisionRegistrationManager* watches = Watches(processor))
+    {
+        watches->Unregister(watches->GetByIdentifier(identifier));
+    }
+}
+
+void RegisterEntityCollision(ZelScriptProcessor& processor)
+{
+    CallNativeGuarded(processor, &RegisterEntityCollisionBody);
+}
+
+void EntitiesCollidedThisFrame(ZelScriptProcessor& processor)
+{
+    CallNativeGuarded(processor, &EntitiesCollidedThisFrameBody);
+}
+
+void UnregisterEntityCollision(ZelScriptProcessor& processor)
+{
+    CallNativeGuarded(processor, &UnregisterEntityCollisionBody);
+}
+
+// The rows of lifetime, tree, settings, state, geometry and collision
+// watches; the characters' rows take their places here when their parts
+// are built.
 // clang-format off
 constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
     {"CreateEntity",                        &CreateEntity,                        Int,    "s s"},
@@ -612,6 +698,9 @@ constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
     {"DoesEntityExist",                     &DoesEntityExist,                     Int,    "i"},
     {"DoesEntityNameExist",                 &DoesEntityNameExist,                 Int,    "s"},
     {"SetEntityDefinition",                 &SetEntityDefinition,                 None,   "i i"},
+    {"RegisterEntityCollision",             &RegisterEntityCollision,             Int,    "s i i"},
+    {"EntitiesCollidedThisFrame",           &EntitiesCollidedThisFrame,           Int,    "i"},
+    {"UnregisterEntityCollision",           &UnregisterEntityCollision,           None,   "i"},
 };
 // clang-format on
 

@@ -1,8 +1,9 @@
 // EntityFunctions: the entity family of natives, registered eighth: scripts
 // create, find, release and arrange the 3D entities of the running world,
-// set their state and collision geometry (EntityFunctions.cpp), place and
-// move them (EntityTransformFunctions.cpp), and give them models, render
-// flags, lenses and billboards (EntityModelFunctions.cpp).
+// set their state, collision geometry and collision watches
+// (EntityFunctions.cpp), place and move them (EntityTransformFunctions.cpp),
+// and give them models, render flags, lenses and billboards, and build
+// splines (EntityModelFunctions.cpp).
 //
 // Entities are named by handles of kind Entity, shared by every 3D class; a
 // row that needs a class tests the entity's kind bits and halts with
@@ -23,8 +24,8 @@
 // script's reference a second time.
 //
 // The family registers the rows whose parts exist, each at its place in
-// the family's order (NativeOrder.h): the collision watches, the splines
-// and the characters' rows join when those parts do.
+// the family's order (NativeOrder.h): the characters' rows join when those
+// parts do.
 //
 //     ScriptFunctions::RegisterEntityFunctions(system.GetFunctions());
 #pragma once

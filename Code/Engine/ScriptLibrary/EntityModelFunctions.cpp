@@ -1,5 +1,5 @@
-// EntityModelFunctions: the entity family's model, render-flag, camera and
-// billboard-entity natives (see EntityFunctions.h).
+// EntityModelFunctions: the entity family's model, render-flag, camera,
+// billboard-entity and spline natives (see EntityFunctions.h).
 //
 // Each row needs an entity of a class (tested by its kind bits); another
 // class halts with "Resource is not of the correct type". A second handle
@@ -10,6 +10,9 @@
 // full turn, near equal to far) is stored as given, so a script reads back
 // what it set; the camera keeps the last projection it could build and
 // builds its frustum from that one (Camera::UpdateProjection).
+//
+// A spline whose tube the device refuses halts with the tube's own text;
+// the spline stays unfinished, so a later finish can still build it.
 #include "ScriptLibrary/EntityFunctionSupport.h"
 
 #include "Foundation/Variable.h"
@@ -24,6 +27,8 @@
 #include "World/LookAtCameraOverride.h"
 #include "World/NodeKinds.h"
 #include "World/RenderableEntity.h"
+#include "World/SplineEntity.h"
+#include "World/ThickSplineRenderException.h"
 
 #include <cstdint>
 
@@ -373,6 +378,66 @@ void SetBillboardEntityDrawDistance(ZelScriptProcessor& processor)
     }
 }
 
+// ---- splines ---------------------------------------------------------------------------------
+
+SplineEntity* GetSpline(ZelScriptProcessor& processor)
+{
+    return GetEntityOfKind<SplineEntity>(processor, 0, EntityKind::Spline);
+}
+
+void AddSplinePoint(ZelScriptProcessor& processor, int32_t type)
+{
+    if (SplineEntity* spline = GetSpline(processor))
+    {
+        spline->SetPointType(type);
+        spline->AddPoint(Vector3(FloatAt(processor, 1), FloatAt(processor, 2), FloatAt(processor, 3)));
+    }
+}
+
+void AddSplinePointAsCurve(ZelScriptProcessor& processor)
+{
+    AddSplinePoint(processor, SplineEntity::PointCurve);
+}
+
+void AddSplinePointAsLine(ZelScriptProcessor& processor)
+{
+    AddSplinePoint(processor, SplineEntity::PointLine);
+}
+
+void FinishSpline(ZelScriptProcessor& processor, bool loop)
+{
+    SplineEntity* spline = GetSpline(processor);
+    if (spline == nullptr)
+    {
+        return;
+    }
+    try
+    {
+        if (loop)
+        {
+            spline->Loop();
+        }
+        else
+        {
+            spline->Terminate();
+        }
+    }
+    catch (ThickSplineRenderException::type code)
+    {
+        processor.Halt("%s", ThickSplineRenderException::GetMessage(code));
+    }
+}
+
+void LoopSpline(ZelScriptProcessor& processor)
+{
+    FinishSpline(processor, true);
+}
+
+void TerminateSpline(ZelScriptProcessor& processor)
+{
+    FinishSpline(processor, false);
+}
+
 constexpr VariableType None = VariableType::Undefined;
 
 // clang-format off
@@ -402,6 +467,10 @@ constexpr ZelScriptNativeDeclaration EntityModelTable[] = {
     {"SetBillboardEntityScale",             &SetBillboardEntityScale,             None,   "i f"},
     {"SetBillboardEntityColour",            &SetBillboardEntityColour,            None,   "i 4*f"},
     {"SetBillboardEntityDrawDistance",      &SetBillboardEntityDrawDistance,      None,   "i f"},
+    {"AddSplinePointAsCurve",               &AddSplinePointAsCurve,               None,   "i 3*f"},
+    {"AddSplinePointAsLine",                &AddSplinePointAsLine,                None,   "i 3*f"},
+    {"LoopSpline",                          &LoopSpline,                          None,   "i"},
+    {"TerminateSpline",                     &TerminateSpline,                     None,   "i"},
     {"SetCameraToOverride",                 &SetCameraToOverride,                 None,   "i i"},
     {"SetEntityToLookAt",                   &SetEntityToLookAt,                   None,   "i i"},
     {"ClearEntityToLookAt",                 &ClearEntityToLookAt,                 None,   "i"},

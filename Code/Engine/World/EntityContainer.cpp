@@ -3,14 +3,18 @@
 #include "World/EntityContainer.h"
 
 #include "Foundation/LogFile.h"
+#include "World/Actor.h"
 #include "World/BillboardEntity.h"
 #include "World/Camera.h"
 #include "World/FirstPersonCamera.h"
 #include "World/FollowCamera.h"
 #include "World/FreeCamera.h"
+#include "World/InteractionEntity.h"
 #include "World/Light.h"
 #include "World/LookAtCameraOverride.h"
+#include "World/NPC.h"
 #include "World/NodeKinds.h"
+#include "World/Player.h"
 #include "World/RenderableEntity.h"
 #include "World/SceneGraph.h"
 #include "World/SplineEntity.h"
@@ -34,11 +38,14 @@ struct CreatorEntry
     Entity* (*creator)();
 };
 
-// In registration order. The character classes register here as they
-// are added.
+// In registration order.
 constexpr CreatorEntry Creators[] = {
     {"Entity", &CreateEntityOf<Entity>},
     {"RenderableEntity", &CreateEntityOf<RenderableEntity>},
+    {"InteractionEntity", &CreateEntityOf<InteractionEntity>},
+    {"Actor", &CreateEntityOf<Actor>},
+    {"NPC", &CreateEntityOf<NPC>},
+    {"Player", &CreateEntityOf<Player>},
     {"SceneGraph", &CreateEntityOf<SceneGraph>},
     {"Light", &CreateEntityOf<Light>},
     {"Camera", &CreateEntityOf<Camera>},
@@ -124,9 +131,13 @@ void EntityContainer::ReleaseGroupResources(const String& groupName)
         {
             continue;
         }
-        // The links between interaction entities (targets, partners, head-look
-        // targets) are cut here once those classes exist; none can be held
-        // before then.
+        auto* character = static_cast<InteractionEntity*>(entity);
+        if (entity->IsKind(EntityKind::Actor))
+        {
+            static_cast<Actor*>(character)->SetHeadLookEntityTarget(nullptr);
+        }
+        character->SetTarget(nullptr);
+        character->SetInteractionEntity(nullptr);
     }
 }
 

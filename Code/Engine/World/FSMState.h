@@ -43,6 +43,11 @@ public:
     int32_t GetEnterCount() const { return enterCount; }
     float GetTimeInState() const { return timeInState; }
 
+protected:
+    // Restarts the time without counting an entry (a state that starts its
+    // move over while it stays current).
+    void ResetTimeInState() { timeInState = 0.0f; }
+
 private:
     String name;
     StateEntity* owner;

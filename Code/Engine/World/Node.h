@@ -133,4 +133,22 @@ private:
     const String* group = nullptr;
 };
 
+// Points slot at node (null allowed) with a counted reference of its own:
+// the new reference is taken before the old one is given back, so holding
+// the same node again never lets it go.
+template <class T>
+void HoldReference(T*& slot, T* node)
+{
+    if (node != nullptr)
+    {
+        node->AddRef();
+    }
+    T* old = slot;
+    slot = node;
+    if (old != nullptr)
+    {
+        old->Release();
+    }
+}
+
 } // namespace velmar

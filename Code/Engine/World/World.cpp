@@ -276,8 +276,8 @@ bool World::GetScriptError()
 
 void World::SetResourceGroup(const String& group)
 {
-    SetGroupOf<LayoutContainer>(group);
     SetGroupOf<ParticleAnimationContainer>(group);
+    SetGroupOf<LayoutContainer>(group);
     SetGroupOf<InteractionContainer>(group);
     SetGroupOf<StringContainer>(group);
     SetGroupOf<VariableContainer>(group);
@@ -751,8 +751,8 @@ void World::Release()
         // The roots belong to the world's group and go with it.
         root = nullptr;
         root2D = nullptr;
-        ReleaseGroupOf<LayoutContainer>(name);
         ReleaseGroupOf<ParticleAnimationContainer>(name);
+        ReleaseGroupOf<LayoutContainer>(name);
         ReleaseGroupOf<InteractionContainer>(name);
         ReleaseGroupOf<StringContainer>(name);
         ReleaseGroupOf<VariableContainer>(name);
@@ -885,11 +885,6 @@ std::vector<intersection_result> World::OrderRayHits(std::vector<intersection_re
     return kept;
 }
 
-void World::SetTextEntryLimit(uint32_t n)
-{
-    textEntry->SetMaximumLength(n);
-}
-
 void World::RenderDebugOverlay()
 {
     VariableContainer* globals = VariableContainer::GetInstance();
@@ -926,6 +921,11 @@ void World::RenderDebugOverlay()
                  static_cast<double>(position.y), static_cast<double>(position.z),
                  static_cast<double>(player->GetEulerRotation().y * 57.29578f), static_cast<double>(velocity.x),
                  static_cast<double>(velocity.y), static_cast<double>(velocity.z));
+}
+
+void World::SetTextEntryLimit(uint32_t n)
+{
+    textEntry->SetMaximumLength(n);
 }
 
 void World::StartFadeUp(float seconds)

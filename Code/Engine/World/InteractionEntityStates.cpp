@@ -1,0 +1,120 @@
+// InteractionEntityStates: the plain interaction entity's four states (see
+// InteractionEntityStates.h).
+#include "World/InteractionEntityStates.h"
+
+#include "World/FSM.h"
+#include "World/InteractionEntity.h"
+#include "World/NodeKinds.h"
+
+namespace velmar
+{
+namespace
+{
+
+// The target's candidate list, when the target is an interaction entity.
+InteractionEntity* TargetWithCandidates(const InteractionEntity& entity)
+{
+    Entity* target = entity.GetTarget();
+    if (target == nullptr || !target->IsKind(EntityKind::Interaction))
+    {
+        return nullptr;
+    }
+    return static_cast<InteractionEntity*>(target);
+}
+
+void ChangeTo(InteractionEntity* entity, FSMState* next)
+{
+    if (FSM* machine = entity->GetStateMachine())
+    {
+        machine->ChangeState(next);
+    }
+}
+
+} // namespace
+
+IEState::IEState(const char* stateName, InteractionEntity* holder) : FSMState(stateName, holder), entity(holder) {}
+
+void IEState::Exit(FSMState* /*next*/) {}
+
+IEIdleState::IEIdleState(InteractionEntity* holder) : IEState(InteractionEntity::IdleStateName, holder) {}
+
+void IEIdleState::Enter(FSMState* previous)
+{
+    FSMState::Enter(previous);
+    entity->angularVelocity = Vector3();
+}
+
+void IEIdleState::Update(float dt)
+{
+    FSMState::Update(dt);
+    if (entity->IsTargetInRange())
+    {
+        ChangeTo(entity, entity->GetPotentialState());
+    }
+}
+
+IEPotentialState::IEPotentialState(InteractionEntity* holder) : IEState(InteractionEntity::PotentialStateName, holder)
+{
+}
+
+void IEPotentialState::Enter(FSMState* previous)
+{
+    FSMState::Enter(previous);
+    if (InteractionEntity* target = TargetWithCandidates(*entity))
+    {
+        target->AddCandidate(entity);
+    }
+}
+
+void IEPotentialState::Exit(FSMState* /*next*/)
+{
+    if (InteractionEntity* target = TargetWithCandidates(*entity))
+    {
+        target->RemoveCandidate(entity);
+    }
+}
+
+void IEPotentialState::Update(float dt)
+{
+    FSMState::Update(dt);
+    if (entity->GetInteractionEntity() != nullptr)
+    {
+        ChangeTo(entity, entity->GetInteractionState());
+    }
+    else if (!entity->IsTargetInRange())
+    {
+        ChangeTo(entity, entity->GetIdleState());
+    }
+}
+
+IEInteractionState::IEInteractionState(InteractionEntity* holder)
+    : IEState(InteractionEntity::InteractionStateName, holder)
+{
+}
+
+void IEInteractionState::Update(float dt)
+{
+    FSMState::Update(dt);
+    if (entity->GetInteractionEntity() == nullptr)
+    {
+        ChangeTo(entity, entity->HasInteraction() ? entity->GetPotentialState() : entity->GetIdleState());
+    }
+}
+
+IECollectedState::IECollectedState(InteractionEntity* holder) : IEState(InteractionEntity::CollectedStateName, holder)
+{
+}
+
+void IECollectedState::Enter(FSMState* previous)
+{
+    FSMState::Enter(previous);
+    entity->SetRenderFlag(RenderableEntity::RenderFlagRender, false);
+    entity->angularVelocity = Vector3();
+}
+
+void IECollectedState::Exit(FSMState* /*next*/)
+{
+    entity->SetRenderFlag(RenderableEntity::RenderFlagRender, true);
+}
+
+} // namespace velmar
