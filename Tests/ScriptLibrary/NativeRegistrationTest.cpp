@@ -163,7 +163,7 @@ TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        if (family.family != NativeFamily::Entity && family.family != NativeFamily::World)
+        if (family.family != NativeFamily::Entity)
         {
             EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
         }
@@ -192,21 +192,6 @@ TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
     {
         EXPECT_EQ(std::count(rows.begin(), rows.end(), absent), 0) << absent;
     }
-}
-
-// Of the world family, the save games' rows exist: positions 22 to 35.
-TEST(NativeRegistration, TheWorldFamilyRegistersItsSaveGameRowsAlone)
-{
-    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
-    {
-        if (family.family == NativeFamily::World)
-        {
-            const std::vector<std::string> order = OrderNamesOf({NativeFamily::World});
-            EXPECT_EQ(RowNamesOf(family), std::vector<std::string>(order.begin() + 21, order.begin() + 35));
-            return;
-        }
-    }
-    ADD_FAILURE() << "the world family is not built";
 }
 
 TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
@@ -377,6 +362,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"GetSaveGameString", S, {{I, 0}, {S, 0}}},
                     SignatureCase{"SetSaveGameFloat", A, {{I, 0}, {S, 0}, {F, 0}}},
                     SignatureCase{"GetSaveGameFileList", I, {{S, 0}, {A, -1}, {I, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    World, NativeSignatures,
+    testing::Values(SignatureCase{"LoadWorld", A, {{S, 0}}}, SignatureCase{"ExitWorld", A, {}},
+                    SignatureCase{"SetScreenClearColour", A, {{F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"GetCamera", I, {}},
+                    SignatureCase{"CreateParticle", A, {{I, 0}, {I, 0}, {F, 0}, {F, 3}, {F, 3}, {F, 0}, {F, 0},
+                                                        {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"LoadSceneGraph2D", A, {{I, 0}, {S, 0}, {S, 0}}},
+                    SignatureCase{"GetOverlayAlpha", F, {}}, SignatureCase{"GetTextInput", S, {}},
+                    SignatureCase{"SetVirtualDisplaySize", A, {{F, 0}, {F, 0}}},
+                    SignatureCase{"IsEntityUnderPoint", I, {{I, 0}, {F, 2}, {F, 0}}},
+                    SignatureCase{"GetClosestEntityUnderPoint", I, {{F, 2}, {F, 0}}},
+                    SignatureCase{"JavaScriptInvoke", I, {{S, 0}}},
+                    SignatureCase{"PlayFlashMovie", I, {{S, 0}, {I, 0}, {I, 0}, {I, 0}, {I, 0}}},
+                    SignatureCase{"IsFlashRunning", I, {}}));
 
 // The dialog-box definition's 23 parameters: a name, four textures, four
 // material names and fourteen texel values.
