@@ -663,8 +663,7 @@ void UnregisterEntityCollision(ZelScriptProcessor& processor)
 }
 
 // The rows of lifetime, tree, settings, state, geometry and collision
-// watches; the characters' rows take their places here when their parts
-// are built.
+// watches.
 // clang-format off
 constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
     {"CreateEntity",                        &CreateEntity,                        Int,    "s s"},
@@ -704,14 +703,14 @@ constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
 };
 // clang-format on
 
-// The three Parts' rows in the one order of the family. Each table keeps
+// The four files' rows in the one order of the family. Each table keeps
 // the family's order within itself; a row that the order does not know
 // goes last, where the registration test finds it.
 std::vector<ZelScriptNativeDeclaration> MergeInFamilyOrder()
 {
     std::vector<ZelScriptNativeDeclaration> rows;
     for (const auto part : {std::span<const ZelScriptNativeDeclaration>(EntityFunctionTable), GetEntityTransformRows(),
-                            GetEntityModelRows()})
+                            GetEntityModelRows(), GetEntityCharacterRows()})
     {
         rows.insert(rows.end(), part.begin(), part.end());
     }
