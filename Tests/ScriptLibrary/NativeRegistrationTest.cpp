@@ -163,15 +163,17 @@ TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        if (family.family != NativeFamily::Entity)
+        // The entity family waits for its interaction-binding row, the
+        // interaction family for the runtime's and the HUD's rows.
+        if (family.family != NativeFamily::Entity && family.family != NativeFamily::Interaction)
         {
             EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
         }
     }
 }
 
-// The entity rows whose parts are not built yet: the characters and
-// interactions.
+// The entity row whose part is not built yet: binding an interaction to an
+// entity.
 TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
 {
     const ScriptLibraryFamily* entity = nullptr;
@@ -184,14 +186,24 @@ TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
     }
     ASSERT_NE(entity, nullptr);
     const std::vector<std::string> rows = RowNamesOf(*entity);
-    EXPECT_EQ(rows.size(), 98u);
-    EXPECT_EQ(rows.front(), "CreateEntity");
-    EXPECT_EQ(rows.back(), "UnregisterEntityCollision");
-    for (const char* absent : {"SetActorAnimation", "SetActorHeadLook", "SetEntityInteraction", "SetNPCWalkToDestination",
-                               "SetPlayerTurnToAngle", "GetInteractionEntity", "GetActorWalkSpeed"})
+    std::vector<std::string> expected = OrderNamesOf({NativeFamily::Entity});
+    expected.erase(std::find(expected.begin(), expected.end(), "SetEntityInteraction"));
+    EXPECT_EQ(rows, expected);
+}
+
+// Of the interaction family, the action keys and the player control exist.
+TEST(NativeRegistration, TheInteractionFamilyRegistersItsActionKeyAndPlayerControlRows)
+{
+    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), absent), 0) << absent;
+        if (family.family == NativeFamily::Interaction)
+        {
+            EXPECT_EQ(RowNamesOf(family), (std::vector<std::string>{"IsActionButtonHeld", "WasActionButtonPressed",
+                                                                    "SetPlayerControl", "GetPlayerControl"}));
+            return;
+        }
     }
+    ADD_FAILURE() << "the interaction family is not built";
 }
 
 TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
@@ -206,7 +218,8 @@ TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
                                                        NativeFamily::Vector3, NativeFamily::Matrix3, NativeFamily::Matrix4,
                                                        NativeFamily::Entity2D, NativeFamily::Entity, NativeFamily::Resource,
                                                        NativeFamily::Input, NativeFamily::World, NativeFamily::Sound,
-                                                       NativeFamily::File, NativeFamily::VertexAnimation,
+                                                       NativeFamily::File, NativeFamily::Interaction,
+                                                       NativeFamily::VertexAnimation,
                                                        NativeFamily::Definition}));
 }
 
@@ -335,7 +348,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"TerminateSpline", A, {{I, 0}}},
                     SignatureCase{"RegisterEntityCollision", I, {{S, 0}, {I, 0}, {I, 0}}},
                     SignatureCase{"EntitiesCollidedThisFrame", I, {{I, 0}}},
-                    SignatureCase{"UnregisterEntityCollision", A, {{I, 0}}}));
+                    SignatureCase{"UnregisterEntityCollision", A, {{I, 0}}},
+                    SignatureCase{"SetActorAnimation", A, {{I, 0}, {I, 0}, {F, 0}, {I, 0}}},
+                    SignatureCase{"SetActorHeadLookTarget", A, {{I, 0}, {F, 3}}},
+                    SignatureCase{"GetActorHeadHeight", F, {{I, 0}}},
+                    SignatureCase{"GetActorTargetAngle", F, {{I, 0}, {F, 3}}},
+                    SignatureCase{"SetNPCSplineEndFunction", A, {{I, 0}, {S, 0}}},
+                    SignatureCase{"DoesEntityHaveInteraction", I, {{I, 0}}},
+                    SignatureCase{"SetPlayerTurnToAngle", A, {{I, 0}, {F, 0}}},
+                    SignatureCase{"SetPlayerControl", A, {{I, 0}}}, SignatureCase{"GetPlayerControl", I, {}},
+                    SignatureCase{"WasActionButtonPressed", I, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ResourcesSoundFilesAndDefinitions, NativeSignatures,

@@ -663,8 +663,7 @@ void UnregisterEntityCollision(ZelScriptProcessor& processor)
 }
 
 // The rows of lifetime, tree, settings, state, geometry and collision
-// watches; the characters' rows take their places here when their parts
-// are built.
+// watches.
 // clang-format off
 constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
     {"CreateEntity",                        &CreateEntity,                        Int,    "s s"},
@@ -710,7 +709,7 @@ std::span<const ZelScriptNativeDeclaration> GetEntityFunctions()
 {
     static const std::vector<ZelScriptNativeDeclaration> rows = MergeInNativeOrder(
         {std::span<const ZelScriptNativeDeclaration>(EntityFunctionTable), GetEntityTransformRows(),
-         GetEntityModelRows()});
+         GetEntityModelRows(), GetEntityCharacterRows()});
     return rows;
 }
 
