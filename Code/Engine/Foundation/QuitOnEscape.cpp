@@ -8,17 +8,29 @@ namespace
 {
 
 bool quitOnEscape = false;
+bool rememberedSetting = true;
 
 } // namespace
 
 void SetQuitOnEscape(bool on)
 {
     quitOnEscape = on;
+    rememberedSetting = on;
 }
 
 bool GetQuitOnEscape()
 {
     return quitOnEscape;
+}
+
+void SwitchQuitOnEscape(bool on)
+{
+    quitOnEscape = on;
+}
+
+void RestoreQuitOnEscape()
+{
+    quitOnEscape = rememberedSetting;
 }
 
 } // namespace velmar
