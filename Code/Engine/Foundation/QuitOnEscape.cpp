@@ -8,17 +8,29 @@ namespace
 {
 
 bool quitOnEscape = false;
+bool rememberedQuitOnEscape = true;
 
 } // namespace
 
 void SetQuitOnEscape(bool on)
 {
     quitOnEscape = on;
+    rememberedQuitOnEscape = on;
 }
 
 bool GetQuitOnEscape()
 {
     return quitOnEscape;
+}
+
+void SetEngineQuitOnEscape(bool on)
+{
+    quitOnEscape = on;
+}
+
+bool GetRememberedQuitOnEscape()
+{
+    return rememberedQuitOnEscape;
 }
 
 } // namespace velmar
