@@ -24,6 +24,9 @@
 #include "World/Interface/TextEntity2D.h"
 #include "World/Interface/WindowEntity2D.h"
 #include "World/Interface/WindowList.h"
+#include "World/Player.h"
+#include "World/PlayerStates.h"
+#include "World/World.h"
 
 #include <gtest/gtest.h>
 
@@ -565,6 +568,145 @@ TEST_F(InteractionDrag, AnItemReleasedDuringItsDragIsLeftAlone)
     EXPECT_EQ(interaction.GetDragSource(), nullptr);
     EXPECT_EQ(interaction.GetPage("A")->GetControl("I1")->linked, interaction.GetPage("A")->GetControl("S1"));
     EXPECT_EQ(entities2D.Get("_I:MouseDragEntity"), nullptr);
+}
+
+// The world's side: the scene graph's Interaction line, the frame that runs
+// an interaction without the Player, and the full release that stops it.
+class InteractionWorldTest : public InteractionRuntimeTest
+{
+protected:
+    bool LoadScene(const std::string& entityLines)
+    {
+        WriteTextFile("SceneGraphs/s.txt", "SceneGraph \"s\"\n{\nInteractionEntity \"box\"\n{\n" + entityLines + "}\n}\n");
+        return world.LoadSceneGraph(parent, "s", "", true);
+    }
+
+    Entity* parent = entities3D.Create("parent", "Entity");
+    World world{"w"};
+};
+
+struct BindingCase
+{
+    const char* name;
+    const char* lines;
+    const char* logged;
+};
+
+class InteractionBinding : public InteractionWorldTest, public testing::WithParamInterface<BindingCase>
+{
+};
+
+TEST_P(InteractionBinding, RefusesWhatCannotBeBound)
+{
+    Start("Page \"A\" \"Talk\"\n").Stop(true);
+    EXPECT_FALSE(LoadScene(GetParam().lines));
+    EXPECT_NE(NewLog().find(GetParam().logged), std::string::npos) << NewLog();
+    EXPECT_EQ(entities3D.Get("box"), nullptr);
+}
+
+const BindingCase BindingCases[] = {
+    {"Missing", "Interaction \"nope\"\n", "Error: World::LoadSceneGraph(), the interaction nope doesn't exist\r\n"},
+    {"Twice", "Interaction \"talk\"\nInteraction \"talk\"\n",
+     "Error: World::LoadSceneGraph(), the entity box is already bound to an interaction, talk\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Interactions, InteractionBinding, testing::ValuesIn(BindingCases),
+                         [](const testing::TestParamInfo<BindingCase>& row) { return std::string(row.param.name); });
+
+TEST_F(InteractionWorldTest, TheWorldRunsAnInteractionOfItsSceneAndStopsItWhenReleased)
+{
+    Interaction& interaction = Start("Page \"A\" \"Talk\"\n{\nNextButton \"Next\" \"\"\n}\nPage \"B\" \"Talk\"\n");
+    interaction.Stop(true);
+    const int32_t references = interaction.GetReferenceCount();
+    ASSERT_TRUE(LoadScene("Interaction \"talk\"\n")) << NewLog();
+    auto* box = static_cast<InteractionEntity*>(entities3D.Get("box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetInteraction(), &interaction);
+    EXPECT_EQ(interaction.GetReferenceCount(), references + 1);
+
+    ASSERT_TRUE(interaction.Start(box, second, ""));
+    Settle();
+    Keys().pressed[SpaceKey] = 1;
+    world.Update();
+    EXPECT_EQ(CurrentPage(interaction), "B") << "the world's frame ran it";
+
+    world.SetUnload(true);
+    world.Release();
+    EXPECT_FALSE(interaction.IsRunning());
+    EXPECT_EQ(Interaction::GetCurrent(), nullptr);
+}
+
+// The Player's side: its Interaction state runs its partner's interaction.
+class PlayerInteractionTest : public test::CharacterScene
+{
+protected:
+    PlayerInteractionTest()
+    {
+        Interaction::RegisterScriptVariables();
+        WriteTextFile("Layouts/pages.txt", TalkLayout);
+        EXPECT_TRUE(layouts.Load("pages"));
+        WriteTextFile("Interactions/talk.txt", "Interaction \"talk\"\n{\nPage \"A\" \"Talk\"\n{\n"
+                                               "NextButton \"Next\" \"\"\n}\nPage \"B\" \"Talk\"\n{\n"
+                                               "CloseButton \"Close\" \"\"\n}\n}\n");
+        EXPECT_TRUE(interactions.Load("talk"));
+        player = AddPlayer(Vector3(0, 0, 0), false);
+        box = Add<InteractionEntity>("box", "InteractionEntity", Vector3(30, 0, 0), false);
+        box->SetInteraction(interactions.Get("talk"));
+        scene->Initialise();
+        Frames(1);
+    }
+
+    ~PlayerInteractionTest() override { interactions.StopAll(); }
+
+    void Frame()
+    {
+        windows.Update(Dt);
+        scene->Update(Dt);
+        for (uint8_t& key : input.Keys().pressed)
+            key = 0;
+    }
+
+    // Once the page has faded in.
+    void Press(int code)
+    {
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        input.Keys().pressed[code] = 1;
+        Frame();
+    }
+
+    InteractionContainer interactions;
+    Entity2DContainer entities2D;
+    WindowList windows;
+    LayoutContainer layouts;
+    Player* player = nullptr;
+    InteractionEntity* box = nullptr;
+};
+
+TEST_F(PlayerInteractionTest, ThePlayerTalksThroughBothPagesAndIsBackInIdle)
+{
+    ASSERT_EQ(player->GetCandidates().size(), 1u);
+    player->StartInteractionWithNearest();
+    Interaction* interaction = interactions.Get("talk");
+    ASSERT_TRUE(interaction->IsRunning()) << LogText();
+    EXPECT_EQ(interaction->GetEntity1(), box);
+    EXPECT_EQ(interaction->GetEntity2(), player);
+    EXPECT_EQ(player->GetInteraction(), interaction);
+    Press(SpaceKey);
+    ASSERT_NE(interaction->GetCurrentPage(), nullptr);
+    EXPECT_EQ(interaction->GetCurrentPage()->name, String("B")) << "the Player's state runs it";
+    Press(EscapeKey);
+    EXPECT_FALSE(interaction->IsRunning());
+    EXPECT_EQ(StateOf(player), "Idle");
+    EXPECT_EQ(player->GetInteraction(), nullptr);
+    EXPECT_EQ(box->GetInteractionEntity(), nullptr);
+    EXPECT_TRUE(player->IsInputEnabled());
+
+    // Stopped from outside (a script), the Player's state ends with it.
+    player->StartInteractionWithNearest();
+    ASSERT_TRUE(interaction->IsRunning());
+    interaction->Stop(false);
+    EXPECT_EQ(StateOf(player), "Idle");
 }
 
 } // namespace
