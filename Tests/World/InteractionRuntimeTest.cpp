@@ -378,6 +378,18 @@ TEST_F(InteractionRuntimeTest, APageOverTheCurrentOneHidesItAndItsChangesAreUndo
     EXPECT_TRUE(interaction.GetPage("A")->GetControl("Ask")->enabled);
 }
 
+TEST_F(InteractionRuntimeTest, APageWhoseWindowIsOpenAlreadyLeavesTheCurrentPageInCharge)
+{
+    Interaction& interaction = Start("Page \"A\" \"Talk\"\n{\nStringOption \"Ask\" \"\"\n{\nPage \"A\" \"Talk\"\n}\n}\n");
+    WindowEntity2D* window = interaction.GetCurrentWindow();
+    Click(Find("A", "AskBox"));
+    EXPECT_EQ(interaction.GetCurrentWindow(), window);
+    EXPECT_EQ(interaction.GetPageDepth(), 1);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_TRUE(window->IsInteractive());
+    EXPECT_NE(NewLog().find("the window I:talk,P:A,_Window is still open\r\n"), std::string::npos) << NewLog();
+}
+
 TEST_F(InteractionRuntimeTest, StopFirstOnEscapeLetsBothEntitiesGoAndReturnsThemToIdle)
 {
     const int32_t firstRefs = first->GetReferenceCount();

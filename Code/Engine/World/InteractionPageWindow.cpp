@@ -243,6 +243,22 @@ WindowEntity2D* Interaction::CreatePageWindow(InteractionPage& page)
 
     if (Entity2D* old = entities->Get(windowName))
     {
+        // A window still on the stack or among the static pages (a
+        // control's block opening its own page, or two pages of one name)
+        // stays; closing it would leave a page whose window is not shown.
+        bool held = false;
+        for (const std::vector<OpenedPage>* opened : {&pageStack, &staticPages})
+        {
+            for (const OpenedPage& entry : *opened)
+            {
+                held = held || entry.window == old;
+            }
+        }
+        if (held)
+        {
+            LogLine("Warning: Interaction::CreatePageWindow(), the window %s is still open\r\n", windowName.GetText());
+            return nullptr;
+        }
         EndDrag(false);
         if (old->IsKind(Entity2DKind::Window))
         {

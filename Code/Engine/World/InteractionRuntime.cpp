@@ -380,11 +380,17 @@ void Interaction::RecoverFromFailedOpen()
         Stop(true);
         return;
     }
-    // The page under the one that failed takes input again.
+    // The page under the one that failed takes input again. It may have
+    // begun to fade out this very frame, which Show alone would not undo.
     if (WindowList* windows = WindowList::GetInstance())
     {
-        windows->SetInteractive(pageStack.back().window, true);
-        windows->Show(pageStack.back().window, false);
+        WindowEntity2D* window = pageStack.back().window;
+        if (window->GetState() == WindowState::FadingOutToHidden)
+        {
+            windows->Hide(window, true);
+        }
+        windows->SetInteractive(window, true);
+        windows->Show(window, false);
     }
 }
 
