@@ -2,8 +2,9 @@
 # make test - the same build, then the whole test suite (under Xvfb when there is no display)
 # make fuzz - every loader's fuzz target for FUZZ_SECONDS each (Fuzz/README.md)
 # make bench - a Release build of its own, then the script VM against Lua 5.4, the
-#              CPU skinning and the particle system against plain loops, and the
-#              collision frame (Bench/)
+#              CPU skinning and the particle system against plain loops, the
+#              collision frame, and a 3D world's frames against a bare OpenGL
+#              program (Bench/)
 
 BUILD := build
 JOBS  ?= $(shell nproc)
@@ -80,17 +81,20 @@ fuzz: deps
 # The bench build is the release build of make test; each line of its
 # output is a program's median of five runs on the VM and on Lua 5.4, with
 # its compile and link time apart; then the CPU skinning's time and the
-# particle system's time per frame against their plain-loop floors; last
-# the collision frame's time per frame for 10, 100 and 1000 actors and its
-# growth from 100 to 1000.
+# particle system's time per frame against their plain-loop floors; the
+# collision frame's time per frame for 10, 100 and 1000 actors and its
+# growth from 100 to 1000; last the frame benchmark (under Xvfb when there
+# is no display), whose run log is shown only when it fails.
 bench: release-configure
 	@Tools/install-deps.sh bench
 	@cmake --build $(RELEASE_BUILD) --target quillon_bench quillon_skinning_bench quillon_particle_bench \
-	    quillon_collision_bench -j $(JOBS)
+	    quillon_collision_bench quillon_frame_bench -j $(JOBS)
 	@$(RELEASE_BUILD)/bin/quillon-bench --repeat 5 Bench
 	@$(RELEASE_BUILD)/bin/quillon-skinning-bench
 	@$(RELEASE_BUILD)/bin/quillon-particle-bench
 	@$(RELEASE_BUILD)/bin/quillon-collision-bench
+	@$(XVFB) $(RELEASE_BUILD)/bin/quillon-frame-bench 2>$(RELEASE_BUILD)/frame-bench.log || \
+	    { cat $(RELEASE_BUILD)/frame-bench.log; exit 1; }
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD)

@@ -76,7 +76,9 @@ float Advance(ParticleTimelineState& state, float dt)
 
 // The floor: one pass of a frame's arithmetic over the records, writing
 // one quad per particle.
-void PlainFrame(std::vector<Particle>& particles, std::vector<Render3DManager::Quad>& quads, int& batches, float dt)
+// Kept out of line so that profiles show the floor apart from the engine.
+[[gnu::noinline]] void PlainFrame(std::vector<Particle>& particles, std::vector<Render3DManager::Quad>& quads,
+                                  int& batches, float dt)
 {
     Material* batchMaterial = nullptr;
     batches = 0;

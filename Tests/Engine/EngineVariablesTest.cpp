@@ -13,6 +13,7 @@
 #include "Foundation/ResourceManager.h"
 #include "Foundation/Variable.h"
 #include "Foundation/VariableContainer.h"
+#include "Graphics/GraphicsDevice.h"
 #include "Graphics/Font.h"
 #include "Graphics/TextRenderer.h"
 #include "PackTool/PackWriter.h"
@@ -151,6 +152,8 @@ TEST_F(EngineInProcess, RegistersItsVariablesInOrderWithTheirKindsAndValues)
         {"fullscreen", VariableType::Bool, false, false, "0"},
         {"windowWidth", VariableType::Int, false, false, "640"},
         {"windowHeight", VariableType::Int, false, false, "480"},
+        {"displayWidth", VariableType::Int, false, false, "640"},
+        {"displayHeight", VariableType::Int, false, false, "480"},
         {"vsyncLock", VariableType::Bool, false, false, "1"},
         {"world", VariableType::String, false, false, "demo"},
         {"showEntityNames", VariableType::Bool, true, true, "0"},
@@ -202,6 +205,10 @@ TEST_F(EngineInProcess, RegistersItsVariablesInOrderWithTheirKindsAndValues)
         previousHandle = variable->GetHandle();
     }
     EXPECT_TRUE(globals.Get("freeCameraEntityID")->IsConstant());
+    // The display size is a copy: a script that writes it leaves the
+    // device's size alone.
+    globals.Get("displayWidth")->SetInt(VariableType::Int, 100);
+    EXPECT_EQ(GraphicsDevice::GetInstance()->GetWidth(), 640);
 
     // The arrays are one array of three, element 0 its head.
     Variable* head = globals.Get("startPosition[0]");

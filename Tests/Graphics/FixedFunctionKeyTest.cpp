@@ -85,6 +85,27 @@ TEST(FixedFunctionKeyTest, ValuesThatUniformsCarryShareOneKey)
     EXPECT_FALSE(BuildFixedFunctionKey(inputs) == first);
 }
 
+TEST(FixedFunctionKeyTest, EachHalfOfTheKeyHoldsOnlyWhatItsShaderIsMadeFrom)
+{
+    FixedFunctionInputs inputs = DefaultInputs();
+    const FixedFunctionKey lit = BuildFixedFunctionKey(inputs);
+    // Another stage operation is the fragment shader's business alone...
+    SetStage(inputs, 0, TextureStageState::ColourOp, TextureOpValue::Add);
+    const FixedFunctionKey added = BuildFixedFunctionKey(inputs);
+    EXPECT_TRUE(VertexKeyOf(added) == VertexKeyOf(lit));
+    EXPECT_FALSE(FragmentKeyOf(added) == FragmentKeyOf(lit));
+    // ...and lighting the vertex shader's.
+    SetState(inputs, RenderState::Lighting, 0);
+    const FixedFunctionKey unlit = BuildFixedFunctionKey(inputs);
+    EXPECT_FALSE(VertexKeyOf(unlit) == VertexKeyOf(added));
+    EXPECT_TRUE(FragmentKeyOf(unlit) == FragmentKeyOf(added));
+    EXPECT_EQ(FixedFunctionKeyHash{}(FragmentKeyOf(unlit)), FixedFunctionKeyHash{}(FragmentKeyOf(added)));
+    // Both halves declare the varyings of the key's stages.
+    const FixedFunctionSource source = GenerateFixedFunctionSource(unlit);
+    EXPECT_NE(source.vertex.find("out vec2 vTexCoord0;"), std::string::npos);
+    EXPECT_NE(source.fragment.find("in vec2 vTexCoord0;"), std::string::npos);
+}
+
 TEST(FixedFunctionKeyTest, PretransformedVerticesAreNeverLitAndMissingColoursFallBackToTheMaterial)
 {
     FixedFunctionInputs inputs = DefaultInputs();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -131,6 +132,45 @@ TEST_F(ModelPixelTest, TurnedAwayFromTheCameraItsBackFacesAreCulled)
     const Picture picture = Draw(turn * ahead);
     EXPECT_TRUE(test::Near(picture.At(24, 32), {0, 0, 0}, Tolerance));
     EXPECT_TRUE(test::Near(picture.At(40, 32), {0, 0, 0}, Tolerance));
+}
+
+// A device that can be told it was lost, as a lost window would tell it.
+class LosableGLDevice : public GLDevice
+{
+public:
+    void Lose() { SetCooperativeLevel(DeviceResult::DeviceNotReset); }
+};
+
+class ModelResetPixelTest : public ModelPixelTest
+{
+protected:
+    std::unique_ptr<D3DGraphicsDevice> MakeDevice() override
+    {
+        auto device = std::make_unique<LosableGLDevice>();
+        losable = device.get();
+        return std::make_unique<D3DGraphicsDevice>(window, false, windowWidth, windowHeight, false, std::move(device));
+    }
+
+    LosableGLDevice* losable = nullptr;
+};
+
+// The device remembers what it last sent; a reset, which unbinds everything
+// and makes a new back buffer, must leave nothing of that behind.
+TEST_F(ModelResetPixelTest, AfterADeviceLossAndResetTheSamePictureIsDrawn)
+{
+    model = ModelContainer::GetInstance()->GetModel(String("Panels/sign"), 0);
+    ASSERT_NE(model, nullptr) << LogText();
+    Matrix4 world;
+    world.Translation(Vector3(0, 0, 4));
+    const Picture before = Draw(world);
+    ASSERT_TRUE(test::Near(before.At(40, 27), {0, 0xFF, 0}, Tolerance)) << "drawn at all";
+    losable->Lose();
+    const Picture after = Draw(world);
+    int differing = 0;
+    for (int y = 0; y < Size; ++y)
+        for (int x = 0; x < Size; ++x)
+            differing += before.At(x, y) != after.At(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "pixels that changed (the reset made a new, empty back buffer)";
 }
 
 } // namespace

@@ -141,6 +141,17 @@ TEST_F(RecordingDeviceTest, DrawsThatWouldReadPastTheirBuffersAreRefused)
     EXPECT_EQ(device.DrawIndexedPrimitive(DevicePrimitive::LineList, 0, 0, 2, 0, 1), DeviceResult::Ok);
     EXPECT_EQ(device.DrawIndexedPrimitive(DevicePrimitive::LineList, 0, 0, 2, 2, 1), DeviceResult::InvalidCall)
         << "indices past the end";
+    EXPECT_EQ(device.DrawIndexedPrimitive(DevicePrimitive::LineList, 1, 0, 3, 0, 1), DeviceResult::Ok)
+        << "indices 0 and 1 from base 1";
+    EXPECT_EQ(device.DrawIndexedPrimitive(DevicePrimitive::LineList, 2, 0, 3, 0, 1), DeviceResult::InvalidCall)
+        << "index 1 from base 2 names vertex 3";
+    // Indices checked once are checked again once a lock has rewritten them.
+    ASSERT_EQ(device.LockIndexBuffer(indices, 0, 4, &data, 0), DeviceResult::Ok);
+    const uint16_t rewritten[] = {0, 5};
+    std::memcpy(data, rewritten, sizeof(rewritten));
+    device.UnlockIndexBuffer(indices);
+    EXPECT_EQ(device.DrawIndexedPrimitive(DevicePrimitive::LineList, 0, 0, 2, 0, 1), DeviceResult::InvalidCall)
+        << "index 5 names no vertex";
     device.EndScene();
 
     device.ReleaseVertexBuffer(vertices);

@@ -163,15 +163,17 @@ TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        if (family.family != NativeFamily::Entity && family.family != NativeFamily::World)
+        // The entity family waits for its interaction-binding row, the
+        // interaction family for the runtime's and the HUD's rows.
+        if (family.family != NativeFamily::Entity && family.family != NativeFamily::Interaction)
         {
             EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
         }
     }
 }
 
-// The entity rows whose parts are not built yet: the characters and
-// interactions.
+// The entity row whose part is not built yet: binding an interaction to an
+// entity.
 TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
 {
     const ScriptLibraryFamily* entity = nullptr;
@@ -184,29 +186,24 @@ TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
     }
     ASSERT_NE(entity, nullptr);
     const std::vector<std::string> rows = RowNamesOf(*entity);
-    EXPECT_EQ(rows.size(), 98u);
-    EXPECT_EQ(rows.front(), "CreateEntity");
-    EXPECT_EQ(rows.back(), "UnregisterEntityCollision");
-    for (const char* absent : {"SetActorAnimation", "SetActorHeadLook", "SetEntityInteraction", "SetNPCWalkToDestination",
-                               "SetPlayerTurnToAngle", "GetInteractionEntity", "GetActorWalkSpeed"})
-    {
-        EXPECT_EQ(std::count(rows.begin(), rows.end(), absent), 0) << absent;
-    }
+    std::vector<std::string> expected = OrderNamesOf({NativeFamily::Entity});
+    expected.erase(std::find(expected.begin(), expected.end(), "SetEntityInteraction"));
+    EXPECT_EQ(rows, expected);
 }
 
-// Of the world family, the save games' rows exist: positions 22 to 35.
-TEST(NativeRegistration, TheWorldFamilyRegistersItsSaveGameRowsAlone)
+// Of the interaction family, the action keys and the player control exist.
+TEST(NativeRegistration, TheInteractionFamilyRegistersItsActionKeyAndPlayerControlRows)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        if (family.family == NativeFamily::World)
+        if (family.family == NativeFamily::Interaction)
         {
-            const std::vector<std::string> order = OrderNamesOf({NativeFamily::World});
-            EXPECT_EQ(RowNamesOf(family), std::vector<std::string>(order.begin() + 21, order.begin() + 35));
+            EXPECT_EQ(RowNamesOf(family), (std::vector<std::string>{"IsActionButtonHeld", "WasActionButtonPressed",
+                                                                    "SetPlayerControl", "GetPlayerControl"}));
             return;
         }
     }
-    ADD_FAILURE() << "the world family is not built";
+    ADD_FAILURE() << "the interaction family is not built";
 }
 
 TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
@@ -221,7 +218,8 @@ TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
                                                        NativeFamily::Vector3, NativeFamily::Matrix3, NativeFamily::Matrix4,
                                                        NativeFamily::Entity2D, NativeFamily::Entity, NativeFamily::Resource,
                                                        NativeFamily::Input, NativeFamily::World, NativeFamily::Sound,
-                                                       NativeFamily::File, NativeFamily::VertexAnimation,
+                                                       NativeFamily::File, NativeFamily::Interaction,
+                                                       NativeFamily::VertexAnimation,
                                                        NativeFamily::Definition}));
 }
 
@@ -350,7 +348,16 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"TerminateSpline", A, {{I, 0}}},
                     SignatureCase{"RegisterEntityCollision", I, {{S, 0}, {I, 0}, {I, 0}}},
                     SignatureCase{"EntitiesCollidedThisFrame", I, {{I, 0}}},
-                    SignatureCase{"UnregisterEntityCollision", A, {{I, 0}}}));
+                    SignatureCase{"UnregisterEntityCollision", A, {{I, 0}}},
+                    SignatureCase{"SetActorAnimation", A, {{I, 0}, {I, 0}, {F, 0}, {I, 0}}},
+                    SignatureCase{"SetActorHeadLookTarget", A, {{I, 0}, {F, 3}}},
+                    SignatureCase{"GetActorHeadHeight", F, {{I, 0}}},
+                    SignatureCase{"GetActorTargetAngle", F, {{I, 0}, {F, 3}}},
+                    SignatureCase{"SetNPCSplineEndFunction", A, {{I, 0}, {S, 0}}},
+                    SignatureCase{"DoesEntityHaveInteraction", I, {{I, 0}}},
+                    SignatureCase{"SetPlayerTurnToAngle", A, {{I, 0}, {F, 0}}},
+                    SignatureCase{"SetPlayerControl", A, {{I, 0}}}, SignatureCase{"GetPlayerControl", I, {}},
+                    SignatureCase{"WasActionButtonPressed", I, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ResourcesSoundFilesAndDefinitions, NativeSignatures,
@@ -377,6 +384,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"GetSaveGameString", S, {{I, 0}, {S, 0}}},
                     SignatureCase{"SetSaveGameFloat", A, {{I, 0}, {S, 0}, {F, 0}}},
                     SignatureCase{"GetSaveGameFileList", I, {{S, 0}, {A, -1}, {I, 0}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    World, NativeSignatures,
+    testing::Values(SignatureCase{"LoadWorld", A, {{S, 0}}}, SignatureCase{"ExitWorld", A, {}},
+                    SignatureCase{"SetScreenClearColour", A, {{F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"GetCamera", I, {}},
+                    SignatureCase{"CreateParticle", A, {{I, 0}, {I, 0}, {F, 0}, {F, 3}, {F, 3}, {F, 0}, {F, 0},
+                                                        {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}, {F, 0}}},
+                    SignatureCase{"LoadSceneGraph2D", A, {{I, 0}, {S, 0}, {S, 0}}},
+                    SignatureCase{"GetOverlayAlpha", F, {}}, SignatureCase{"GetTextInput", S, {}},
+                    SignatureCase{"SetVirtualDisplaySize", A, {{F, 0}, {F, 0}}},
+                    SignatureCase{"IsEntityUnderPoint", I, {{I, 0}, {F, 2}, {F, 0}}},
+                    SignatureCase{"GetClosestEntityUnderPoint", I, {{F, 2}, {F, 0}}},
+                    SignatureCase{"JavaScriptInvoke", I, {{S, 0}}},
+                    SignatureCase{"PlayFlashMovie", I, {{S, 0}, {I, 0}, {I, 0}, {I, 0}, {I, 0}}},
+                    SignatureCase{"IsFlashRunning", I, {}}));
 
 // The dialog-box definition's 23 parameters: a name, four textures, four
 // material names and fourteen texel values.

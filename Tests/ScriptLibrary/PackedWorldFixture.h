@@ -153,6 +153,13 @@ protected:
         }
         EXPECT_TRUE(main != nullptr && main->IsStopped());
         EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
+        return PrintedLines(before, prefixes);
+    }
+
+    // The log's lines from the offset before on that begin with "| " or
+    // one of the prefixes, without their line ends.
+    std::vector<std::string> PrintedLines(size_t before, std::initializer_list<const char*> prefixes) const
+    {
         std::vector<std::string> lines;
         std::istringstream printed(LogText().substr(before));
         for (std::string line; std::getline(printed, line);)

@@ -80,14 +80,49 @@ public:
     bool HasInteraction() const override { return true; }
 };
 
+// The skinned model "body" (a quad weighted to the one bone "Bip01") and
+// the eight movement clips of 1 s on that bone, under folder ("" for the
+// current one, "content/" for a folder to pack).
+// The clips' names, in the order of the actor's animation slots.
+inline constexpr const char* CharacterClipNames[Actor::AnimationCount] = {
+    "idle", "walk", "run", "backstep", "pickup", "putdown", "turnleft", "turnright"};
+
+inline void WriteAnimatedBodyFiles(const std::string& folder)
+{
+    test::TestModel model;
+    model.normals = true;
+    model.textureSets = 1;
+    model.influences = 4;
+    for (const auto& [dy, dz] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}})
+    {
+        MeshVertex vertex = test::TestVertex(0.0f, dy, dz);
+        vertex.normal = Vector3(1, 0, 0);
+        vertex.weights[0] = 1.0f;
+        model.vertices.push_back(vertex);
+    }
+    model.indices = {0, 1, 2, 0, 2, 3};
+    model.subsets.push_back({"Body", 0, 0, 4, 0, 2});
+    test::TestModel::Bone root;
+    root.name = "Bip01";
+    model.bones = {root};
+    test::WriteBinary(folder + "Models/body.model", test::WriteModelImage(model));
+    for (const char* name : CharacterClipNames)
+    {
+        SkinMeshAnimationFile clip;
+        clip.tracks = {"Bip01"};
+        clip.AddFrame(0.0f, {{}});
+        clip.AddFrame(1.0f, {{}});
+        test::WriteBinary(folder + "Animations/" + name + ".anim", clip.Bytes());
+    }
+}
+
 class CharacterScene : public GraphicsTest
 {
 protected:
     static constexpr float Dt = 1.0f / 60.0f;
     static constexpr float Pi = 3.14159265f;
     // The eight movement clips of the definitions, each 1 s long.
-    static constexpr const char* ClipNames[Actor::AnimationCount] = {
-        "idle", "walk", "run", "backstep", "pickup", "putdown", "turnleft", "turnright"};
+    static constexpr auto& ClipNames = CharacterClipNames;
 
     CharacterScene()
     {
@@ -141,31 +176,7 @@ protected:
         if (bodyWritten)
             return;
         bodyWritten = true;
-        test::TestModel model;
-        model.normals = true;
-        model.textureSets = 1;
-        model.influences = 4;
-        for (const auto& [dy, dz] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}})
-        {
-            MeshVertex vertex = test::TestVertex(0.0f, dy, dz);
-            vertex.normal = Vector3(1, 0, 0);
-            vertex.weights[0] = 1.0f;
-            model.vertices.push_back(vertex);
-        }
-        model.indices = {0, 1, 2, 0, 2, 3};
-        model.subsets.push_back({"Body", 0, 0, 4, 0, 2});
-        test::TestModel::Bone root;
-        root.name = "Bip01";
-        model.bones = {root};
-        test::WriteBinary("Models/body.model", test::WriteModelImage(model));
-        for (const char* name : ClipNames)
-        {
-            SkinMeshAnimationFile clip;
-            clip.tracks = {"Bip01"};
-            clip.AddFrame(0.0f, {{}});
-            clip.AddFrame(1.0f, {{}});
-            test::WriteBinary(std::string("Animations/") + name + ".anim", clip.Bytes());
-        }
+        WriteAnimatedBodyFiles("");
     }
 
     // A definition with the default movement values; animated: the skinned

@@ -390,6 +390,23 @@ TEST_F(InteractionRuntimeTest, APageWhoseWindowIsOpenAlreadyLeavesTheCurrentPage
     EXPECT_NE(NewLog().find("the window I:talk,P:A,_Window is still open\r\n"), std::string::npos) << NewLog();
 }
 
+TEST_F(InteractionRuntimeTest, TheWalkGoesOnOnceTheInventoryIsClosed)
+{
+    Interaction& interaction =
+        Start("Page \"A\" \"Talk\"\n{\nStringOption \"Ask\" \"\"\n{\nOpenInventory\n{\nObjects\n}\n}\n}\n"
+              "Page \"B\" \"Talk\"\n");
+    MoveTo(*Find("A", "AskBox"));
+    mouse.leftHeld = true;
+    mouse.leftPressed = true;
+    Frame();
+    EXPECT_TRUE(interaction.IsInventoryPending());
+    EXPECT_EQ(CurrentPage(interaction), "A");
+    mouse.leftHeld = false;
+    Frame();
+    EXPECT_FALSE(interaction.IsInventoryPending()) << "no player, so no inventory stays open";
+    EXPECT_EQ(CurrentPage(interaction), "B");
+}
+
 TEST_F(InteractionRuntimeTest, StopFirstOnEscapeLetsBothEntitiesGoAndReturnsThemToIdle)
 {
     const int32_t firstRefs = first->GetReferenceCount();

@@ -129,6 +129,21 @@ TEST_F(ParticleSystemTest, ATimedScaleMovesLinearlyAndTheNextCommandStartsInTheF
     EXPECT_FLOAT_EQ(Only().scale, 10.0f);
 }
 
+TEST_F(ParticleSystemTest, ATimelineThatEndsACommandLeavesTheRunningOnesAroundItOnTheirWay)
+{
+    // T0 and T2 stay inside one interpolation; T1 ends its first Alpha in
+    // the second frame and starts the next in the third.
+    Spawn(Animation("Around", {"Scale 3 3 2", "Alpha 0 0 0.5\nAlpha 1 1 0.5", "Transparency 0 0 2"}));
+    Run(0.25f, 2);
+    EXPECT_NEAR(Only().scale, 1.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Only().alpha, 0.0f);
+    EXPECT_NEAR(Only().fade, 0.75f, 1e-3f);
+    particles.Update(0.25f);
+    EXPECT_NEAR(Only().scale, 1.75f, 1e-3f);
+    EXPECT_NEAR(Only().alpha, 0.5f, 1e-3f);
+    EXPECT_NEAR(Only().fade, 0.625f, 1e-3f);
+}
+
 TEST_F(ParticleSystemTest, InstantCommandsAtTheHeadApplyAtSpawn)
 {
     Spawn(Animation("Head", {"Colour 1 0 0 0.5\nScale 4\nWait 1\nScale 8"}));

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <set>
@@ -344,6 +345,132 @@ INSTANTIATE_TEST_SUITE_P(GeneratedMeshes, OctreeQueryTest,
                          [](const ::testing::TestParamInfo<MeshCase>& param) {
                              return "Seed" + std::to_string(param.param.seed);
                          });
+
+// The cylinder query as the plain walk of the lists makes it: nodes in
+// pre-order, pruned by their sphere and box, each list in its order. The
+// tree's own query goes through its search index and must give exactly this.
+std::vector<CollisionHit> WalkCylinderHits(const TriangleOctree& tree, const AABB& box, const Cylinder& cylinder)
+{
+    std::vector<CollisionHit> hits;
+    const Sphere sphere = Sphere::FromBox(box);
+    const Vector3* vertices = tree.GetVertices().data();
+    for (const OctreeNode* node = &tree; node != nullptr;)
+    {
+        const bool visit = sphere.Intersects(node->GetBoundingSphere()) && node->bounds.Intersects(box);
+        for (const Link* item = visit ? node->head : nullptr; item != nullptr; item = item->next)
+        {
+            const auto* triangle = static_cast<const CollisionTriangle*>(item);
+            Vector3 closest;
+            Vector3 contact;
+            if (triangle->IntersectsSphere(vertices, sphere, closest) &&
+                cylinder.IntersectsTriangle(*triangle, vertices, contact, true))
+                hits.push_back(CollisionHit{triangle, contact});
+        }
+        node = node->NextInTree(&tree, visit);
+    }
+    return hits;
+}
+
+void ExpectCylinderQueriesFollowTheWalk(TriangleOctree& tree, uint64_t seed, const char* what)
+{
+    std::vector<Cylinder> cylinders = QueryCylinders(seed);
+    // One reaching over most of the mesh, and one far away.
+    cylinders.emplace_back();
+    cylinders.back().Set(Vector3(0, -30, 0), Vector3(0, 30, 0), 90);
+    cylinders.emplace_back();
+    cylinders.back().Set(Vector3(5000, 0, 5000), Vector3(5000, 50, 5000), 10);
+    std::vector<CollisionHit> hits;
+    int total = 0;
+    for (size_t i = 0; i < cylinders.size(); ++i)
+    {
+        const AABB box = BoxAround(cylinders[i]);
+        const std::vector<CollisionHit> expected = WalkCylinderHits(tree, box, cylinders[i]);
+        EXPECT_FALSE(tree.IntersectCylinder(box, cylinders[i], hits, false));
+        ASSERT_EQ(hits.size(), expected.size()) << what << ", cylinder " << i;
+        for (size_t k = 0; k < hits.size(); ++k)
+        {
+            EXPECT_EQ(hits[k].triangle, expected[k].triangle) << what << ", cylinder " << i << ", hit " << k;
+            // The same tests on the same numbers: equal to the last bit.
+            EXPECT_EQ(std::memcmp(&hits[k].point, &expected[k].point, sizeof(Vector3)), 0);
+        }
+        EXPECT_EQ(tree.GetTrianglesHit(), static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(tree.IntersectCylinder(box, cylinders[i], hits, true), !expected.empty());
+        if (!expected.empty())
+        {
+            ASSERT_EQ(hits.size(), 1u);
+            EXPECT_EQ(hits[0].triangle, expected[0].triangle) << what << ", cylinder " << i;
+        }
+        total += static_cast<int>(expected.size());
+    }
+    EXPECT_GT(total, 100) << what;
+}
+
+// Besides the generated mesh, triangles the index treats apart: slivers,
+// collinear ones, a tiny one and one spanning the whole mesh.
+void GenerateAwkwardMesh(TriangleOctree& tree, uint64_t seed)
+{
+    test::GenerateMesh(tree, seed, 100.0f, 20, 120);
+    test::SeededRandom random(seed + 99);
+    const auto add = [&tree](const Vector3& a, const Vector3& b, const Vector3& c) {
+        const uint32_t first = tree.AddVertex(a);
+        tree.AddVertex(b);
+        tree.AddVertex(c);
+        tree.AddTriangle(first, first + 1, first + 2);
+    };
+    for (int i = 0; i < 40; ++i)
+    {
+        const Vector3 a = random.InBox(Vector3(-90, -20, -90), Vector3(90, 20, 90));
+        const Vector3 along = random.InBox(Vector3(-60, -10, -60), Vector3(60, 10, 60));
+        const Vector3 across = random.InBox(Vector3(-0.3f, -0.3f, -0.3f), Vector3(0.3f, 0.3f, 0.3f));
+        add(a, a + along, a + along * 0.5f + across);
+        add(a, a + along, a + along * 2.0f);
+        add(a, a + Vector3(0.01f, 0, 0), a + Vector3(0, 0.002f, 0.01f));
+    }
+    add(Vector3(-99, 0, -99), Vector3(99, 5, -99), Vector3(0, -5, 99));
+}
+
+TEST(OctreeSearchIndexTest, CylinderHitsComeInTheOrderOfTheListWalk)
+{
+    for (uint64_t seed : {11u, 12u, 13u})
+    {
+        TriangleOctree tree;
+        GenerateAwkwardMesh(tree, seed);
+        tree.InsertAll(5);
+        ExpectCylinderQueriesFollowTheWalk(tree, seed, "inserted");
+
+        // Node boxes that no longer hold their triangles, as a file may give
+        // them: the walk prunes by the boxes, so the index must as well.
+        std::vector<uint8_t> image = GeomFile::EncodeMesh(tree);
+        const GeomFile::Header header = GeomFile::ReadHeader(image.data());
+        const size_t nodeTable = GeomFile::HeaderSize + size_t{GeomFile::VertexRecordSize} * header.vertexCount +
+                                 size_t{GeomFile::TriangleRecordSize(header.vertexCount)} * header.triangleCount;
+        for (int32_t node = 1; node < header.nodeCount; node += 3)
+        {
+            uint8_t* record = image.data() + nodeTable + size_t{GeomFile::NodeRecordSize} * node;
+            const Vector3 min = GeomFile::ReadVector3(record + 44);
+            const Vector3 max = GeomFile::ReadVector3(record + 56);
+            const Vector3 centre = (min + max) * 0.5f;
+            std::vector<uint8_t> corners;
+            GeomFile::AppendVector3(corners, centre + (min - centre) * 0.25f);
+            GeomFile::AppendVector3(corners, centre + (max - centre) * 0.25f);
+            std::memcpy(record + 44, corners.data(), corners.size());
+        }
+        TriangleOctree loaded;
+        String error;
+        ASSERT_TRUE(loaded.Build(image.data() + GeomFile::HeaderSize, image.size() - GeomFile::HeaderSize,
+                                 header.vertexCount, header.triangleCount, header.nodeCount, error))
+            << error.GetText();
+        ExpectCylinderQueriesFollowTheWalk(loaded, seed, "loaded with shrunken nodes");
+
+        // Filled by single insertions, the tree has no index and walks its
+        // lists: the same hits again.
+        TriangleOctree walked;
+        GenerateAwkwardMesh(walked, seed);
+        for (const CollisionTriangle& triangle : walked.GetTriangles())
+            walked.Insert(&walked, const_cast<CollisionTriangle*>(&triangle), 5);
+        ExpectCylinderQueriesFollowTheWalk(walked, seed, "single insertions");
+    }
+}
 
 } // namespace
 } // namespace velmar

@@ -8,14 +8,14 @@ namespace
 {
 
 bool quitOnEscape = false;
-bool rememberedQuitOnEscape = true;
+bool rememberedSetting = true;
 
 } // namespace
 
 void SetQuitOnEscape(bool on)
 {
     quitOnEscape = on;
-    rememberedQuitOnEscape = on;
+    rememberedSetting = on;
 }
 
 bool GetQuitOnEscape()
@@ -23,14 +23,14 @@ bool GetQuitOnEscape()
     return quitOnEscape;
 }
 
-void SetEngineQuitOnEscape(bool on)
+void SwitchQuitOnEscape(bool on)
 {
     quitOnEscape = on;
 }
 
-bool GetRememberedQuitOnEscape()
+void RestoreQuitOnEscape()
 {
-    return rememberedQuitOnEscape;
+    quitOnEscape = rememberedSetting;
 }
 
 } // namespace velmar

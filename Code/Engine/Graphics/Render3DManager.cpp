@@ -113,34 +113,12 @@ void Render3DManager::Release()
 void Render3DManager::AddQuad(const QuadBillboard& billboard, const Vector3& position, float angle, float halfSize,
                               float r, float g, float b, float a)
 {
-    if (quadCount >= static_cast<int>(quads.size()))
-    {
-        return;
-    }
-    Quad& quad = quads[static_cast<size_t>(quadCount)];
-    quad.material = billboard.GetBillboardMaterial();
-    billboard.GetTextureRectangle(quad.u, quad.v, quad.textureWidth, quad.textureHeight);
-    quad.position = position;
-    quad.angle = angle;
-    quad.halfSize = halfSize;
-    quad.colour = Colour(r, g, b, a);
-
-    // The first quad of the frame starts batch 0 and is counted once.
-    if (quadCount == 0)
-    {
-        batchIndex = 0;
-        batches[0] = Batch{quad.material, 0, 1};
-    }
-    else if (batches[static_cast<size_t>(batchIndex)].material == quad.material)
-    {
-        ++batches[static_cast<size_t>(batchIndex)].quadCount;
-    }
-    else
-    {
-        ++batchIndex;
-        batches[static_cast<size_t>(batchIndex)] = Batch{quad.material, quadCount, 1};
-    }
-    ++quadCount;
+    float u = 0.0f;
+    float v = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    billboard.GetTextureRectangle(u, v, width, height);
+    AddQuad(billboard.GetBillboardMaterial(), u, v, width, height, position, angle, halfSize, Colour(r, g, b, a));
 }
 
 void Render3DManager::Flush()

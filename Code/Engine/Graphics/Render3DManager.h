@@ -25,6 +25,7 @@
 #include "Foundation/Singleton.h"
 #include "Foundation/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -85,6 +86,11 @@ public:
 
     void AddQuad(const QuadBillboard& billboard, const Vector3& position, float angle, float halfSize, float r,
                  float g, float b, float a);
+    // The same quad for a caller that has already read the billboard's
+    // material and texture rectangle: the particles queue thousands a frame,
+    // and this keeps their loop free of calls.
+    void AddQuad(Material* material, float u, float v, float textureWidth, float textureHeight,
+                 const Vector3& position, float angle, float halfSize, const Colour& colour);
     void Flush();
     // Drops the pending quads without drawing.
     void Reset();
@@ -107,5 +113,41 @@ private:
     int batchIndex = 0;
     bool doubleBuffered = false;
 };
+
+inline void Render3DManager::AddQuad(Material* material, float u, float v, float textureWidth, float textureHeight,
+                                     const Vector3& position, float angle, float halfSize, const Colour& colour)
+{
+    if (quadCount >= static_cast<int>(quads.size()))
+    {
+        return;
+    }
+    Quad& quad = quads[static_cast<size_t>(quadCount)];
+    quad.material = material;
+    quad.u = u;
+    quad.v = v;
+    quad.textureWidth = textureWidth;
+    quad.textureHeight = textureHeight;
+    quad.position = position;
+    quad.angle = angle;
+    quad.halfSize = halfSize;
+    quad.colour = colour;
+
+    // The first quad of the frame starts batch 0 and is counted once.
+    if (quadCount == 0)
+    {
+        batchIndex = 0;
+        batches[0] = Batch{material, 0, 1};
+    }
+    else if (batches[static_cast<size_t>(batchIndex)].material == material)
+    {
+        ++batches[static_cast<size_t>(batchIndex)].quadCount;
+    }
+    else
+    {
+        ++batchIndex;
+        batches[static_cast<size_t>(batchIndex)] = Batch{material, quadCount, 1};
+    }
+    ++quadCount;
+}
 
 } // namespace velmar

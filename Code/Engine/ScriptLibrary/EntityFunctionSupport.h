@@ -88,11 +88,13 @@ inline float RadiansToDegrees(float radians)
 // degrees in radians, wrapped into [0, 2 pi): r - floor(r / 2 pi) x 2 pi.
 float WrappedRadians(float degrees);
 
-// The rows of the transform Part and of the model, camera and billboard
-// Part, each in the family's order; GetEntityFunctions merges them with the
-// rows of EntityFunctions.cpp into the family's one order.
+// The rows of the transform file, of the model, camera and billboard file
+// and of the characters' file, each in the family's order;
+// GetEntityFunctions merges them with the rows of EntityFunctions.cpp into
+// the family's one order.
 std::span<const ZelScriptNativeDeclaration> GetEntityTransformRows();
 std::span<const ZelScriptNativeDeclaration> GetEntityModelRows();
+std::span<const ZelScriptNativeDeclaration> GetEntityCharacterRows();
 
 } // namespace ScriptFunctions
 } // namespace velmar

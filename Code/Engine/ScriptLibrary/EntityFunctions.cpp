@@ -14,7 +14,7 @@
 #include "Script/ZelScriptProcessor.h"
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
-#include "ScriptLibrary/NativeOrder.h"
+#include "ScriptLibrary/FamilyRows.h"
 #include "World/CollisionGeometry.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/CollisionRegistration.h"
@@ -663,8 +663,7 @@ void UnregisterEntityCollision(ZelScriptProcessor& processor)
 }
 
 // The rows of lifetime, tree, settings, state, geometry and collision
-// watches; the characters' rows take their places here when their parts
-// are built.
+// watches.
 // clang-format off
 constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
     {"CreateEntity",                        &CreateEntity,                        Int,    "s s"},
@@ -704,33 +703,13 @@ constexpr ZelScriptNativeDeclaration EntityFunctionTable[] = {
 };
 // clang-format on
 
-// The three Parts' rows in the one order of the family. Each table keeps
-// the family's order within itself; a row that the order does not know
-// goes last, where the registration test finds it.
-std::vector<ZelScriptNativeDeclaration> MergeInFamilyOrder()
-{
-    std::vector<ZelScriptNativeDeclaration> rows;
-    for (const auto part : {std::span<const ZelScriptNativeDeclaration>(EntityFunctionTable), GetEntityTransformRows(),
-                            GetEntityModelRows()})
-    {
-        rows.insert(rows.end(), part.begin(), part.end());
-    }
-    const auto place = [](const ZelScriptNativeDeclaration& row) {
-        const int index = FindNativeOrderIndex(row.GetName());
-        return index >= 0 ? index : NativeCount;
-    };
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&place](const ZelScriptNativeDeclaration& a, const ZelScriptNativeDeclaration& b) {
-                         return place(a) < place(b);
-                     });
-    return rows;
-}
-
 } // namespace
 
 std::span<const ZelScriptNativeDeclaration> GetEntityFunctions()
 {
-    static const std::vector<ZelScriptNativeDeclaration> rows = MergeInFamilyOrder();
+    static const std::vector<ZelScriptNativeDeclaration> rows = MergeInNativeOrder(
+        {std::span<const ZelScriptNativeDeclaration>(EntityFunctionTable), GetEntityTransformRows(),
+         GetEntityModelRows(), GetEntityCharacterRows()});
     return rows;
 }
 

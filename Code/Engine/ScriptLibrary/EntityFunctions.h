@@ -2,8 +2,10 @@
 // create, find, release and arrange the 3D entities of the running world,
 // set their state, collision geometry and collision watches
 // (EntityFunctions.cpp), place and move them (EntityTransformFunctions.cpp),
-// and give them models, render flags, lenses and billboards, and build
-// splines (EntityModelFunctions.cpp).
+// give them models, render flags, lenses and billboards, and build splines
+// (EntityModelFunctions.cpp), and drive the characters: actors' clips,
+// heads and speeds, NPCs' walks and turns, the player's turn and the links
+// of interaction entities to their partners (EntityCharacterFunctions.cpp).
 //
 // Entities are named by handles of kind Entity, shared by every 3D class; a
 // row that needs a class tests the entity's kind bits and halts with
@@ -24,8 +26,8 @@
 // script's reference a second time.
 //
 // The family registers the rows whose parts exist, each at its place in
-// the family's order (NativeOrder.h): the characters' rows join when those
-// parts do.
+// the family's order (NativeOrder.h): SetEntityInteraction joins when an
+// interaction can be bound to an entity.
 //
 //     ScriptFunctions::RegisterEntityFunctions(system.GetFunctions());
 #pragma once

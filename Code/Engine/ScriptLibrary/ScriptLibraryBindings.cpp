@@ -11,6 +11,7 @@
 #include "ScriptLibrary/DefinitionFunctions.h"
 #include "ScriptLibrary/FileFunctions.h"
 #include "ScriptLibrary/InputFunctions.h"
+#include "ScriptLibrary/InteractionFunctions.h"
 #include "ScriptLibrary/MathFunctions.h"
 #include "ScriptLibrary/MatrixFunctions.h"
 #include "ScriptLibrary/ResourceFunctions.h"
@@ -42,6 +43,8 @@ constexpr ScriptLibraryFamily BuiltFamilies[] = {
     {NativeFamily::World, &ScriptFunctions::GetWorldFunctions, &ScriptFunctions::RegisterWorldFunctions},
     {NativeFamily::Sound, &ScriptFunctions::GetSoundFunctions, &ScriptFunctions::RegisterSoundFunctions},
     {NativeFamily::File, &ScriptFunctions::GetFileFunctions, &ScriptFunctions::RegisterFileFunctions},
+    {NativeFamily::Interaction, &ScriptFunctions::GetInteractionFunctions,
+     &ScriptFunctions::RegisterInteractionFunctions},
     {NativeFamily::VertexAnimation, &ScriptFunctions::GetVertexAnimationFunctions,
      &ScriptFunctions::RegisterVertexAnimationFunctions},
     {NativeFamily::Definition, &ScriptFunctions::GetDefinitionFunctions,

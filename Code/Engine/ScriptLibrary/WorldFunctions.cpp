@@ -1,16 +1,20 @@
 // WorldFunctions: the world family's registration (see WorldFunctions.h).
 #include "ScriptLibrary/WorldFunctions.h"
 
+#include "ScriptLibrary/FamilyRows.h"
+
+#include <vector>
+
 namespace velmar
 {
 namespace ScriptFunctions
 {
 
-// The save-game rows are the family's only built rows so far; the others
-// take their places around them when their parts are built.
 std::span<const ZelScriptNativeDeclaration> GetWorldFunctions()
 {
-    return GetSaveGameRows();
+    static const std::vector<ZelScriptNativeDeclaration> rows =
+        MergeInNativeOrder({GetWorldControlRows(), GetSaveGameRows()});
+    return rows;
 }
 
 void RegisterWorldFunctions(ZelScriptFunctionContainer& functions)

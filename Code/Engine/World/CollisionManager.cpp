@@ -17,6 +17,7 @@
 #include "World/EntityOctree.h"
 #include "World/RenderableEntity.h"
 #include "World/Sphere.h"
+#include "World/TriangleOctree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,34 @@ void MoveCylinder(Cylinder& cylinder, AABB& box, const Vector3& offset)
     cylinder.UpdatePlanes();
     cylinder.UpdateFrame();
     box.Translate(offset);
+}
+
+// Whether the actor's box, its bounds carried into the mesh's space by
+// toMesh, surely misses the bounding sphere of the mesh's root node, so the
+// cylinder query could meet nothing. Most pairs of an actor with scenery are
+// of this kind (every obstacle filed in a node above the actor is a
+// candidate), and the exact box of the query costs eight transformed
+// corners: this bound costs one. The transformed box is centred on the
+// transformed centre and its half extents are |M| times the bounds' own, up
+// to rounding, for which the padding leaves a wide margin.
+bool OutOfMeshReach(const TriangleOctree& tree, const AABB& bounds, const Matrix4& toMesh)
+{
+    constexpr float RelativePadding = 1e-4f;
+    constexpr float FixedPadding = 1e-3f;
+    const float* m = toMesh.m;
+    const Vector3 half((bounds.max - bounds.min) * 0.5f);
+    const Vector3 h(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
+    const Vector3 extents(std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z,
+                          std::fabs(m[1]) * h.x + std::fabs(m[5]) * h.y + std::fabs(m[9]) * h.z,
+                          std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z);
+    const Vector3 centre = toMesh.TransformPoint((bounds.min + bounds.max) * 0.5f);
+    const Sphere root = tree.GetBoundingSphere();
+    const float size = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z),
+                                 std::fabs(root.centre.x), std::fabs(root.centre.y), std::fabs(root.centre.z)});
+    const float radius = extents.Length();
+    const float reach = (radius + root.radius + size) * RelativePadding + radius + root.radius + FixedPadding;
+    // Written so that NaN rejects nothing: the query then decides.
+    return centre.DistanceSquared(root.centre) > reach * reach;
 }
 
 } // namespace
@@ -289,6 +318,10 @@ bool CollisionManager::ResolveCylinderMesh(RenderableEntity* actor, RenderableEn
     }
     const Matrix4& sceneryInverse = scenery->GetInverseWorldMatrix();
     const Matrix4 toScenery = actor->GetWorldMatrix() * sceneryInverse;
+    if (OutOfMeshReach(*mesh.GetTree(), geometry.GetBounds(), toScenery))
+    {
+        return false;
+    }
     const Cylinder& shape = geometry.GetCylinder();
     Cylinder cylinder;
     cylinder.Set(toScenery.TransformPoint(shape.axis.start), toScenery.TransformPoint(shape.axis.end), shape.radius);

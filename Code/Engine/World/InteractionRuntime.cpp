@@ -23,6 +23,7 @@
 #include "World/Entity.h"
 #include "World/FSM.h"
 #include "World/InteractionEntity.h"
+#include "World/Inventory.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/WindowEntity2D.h"
 #include "World/Interface/WindowList.h"
@@ -128,7 +129,7 @@ bool Interaction::Start(Entity* first, Entity* second, const char* pageName)
     running = true;
     used = true;
     ++generation;
-    SetEngineQuitOnEscape(false);
+    SwitchQuitOnEscape(false);
     backEnabled = false;
     nextEnabled = false;
     closeEnabled = false;
@@ -289,12 +290,28 @@ bool Interaction::RunCommand(PageCommand& command, Walk walk, bool pageGiven)
         return entity1 == nullptr;
     }
     case PageCommandKind::OpenInventory:
-    case PageCommandKind::CloseInventory:
-        // The player's inventory opens and closes here once the player has
-        // one; until then it is never open, so the next update goes on as
-        // when the player has closed it.
-        inventoryPending = command.kind == PageCommandKind::OpenInventory;
+    case PageCommandKind::CloseInventory: {
+        const bool open = command.kind == PageCommandKind::OpenInventory;
+        inventoryPending = open;
+        // The walk goes on once the player has closed it again (Update).
+        Player* player = Player::GetInstance();
+        if (player != nullptr && player->GetInventory().IsCreated())
+        {
+            Inventory& inventory = player->GetInventory();
+            inventory.SetOpen(open, true);
+            if (open)
+            {
+                inventory.SetTabsEnabled(command.objects, command.information);
+            }
+        }
+        else if (open)
+        {
+            // Opened without a window it could never be closed, and the
+            // walk would wait for it for good.
+            LogLine("Warning: Interaction %s, the player has no inventory to open\r\n", GetName().GetText());
+        }
         return false;
+    }
     default:
         RunControlCommand(command);
         return false;
@@ -758,7 +775,7 @@ void Interaction::Stop(bool playerStateHandled)
     EndDrag(false);
     CloseStaticPages();
     CloseAllPages();
-    SetEngineQuitOnEscape(GetRememberedQuitOnEscape());
+    RestoreQuitOnEscape();
     running = false;
     inventoryPending = false;
     if (Player* player = Player::GetInstance())

@@ -10,6 +10,8 @@
 #include "World/ParticleCommand.h"
 #include "World/ParticleSystem.h"
 
+#include <utility>
+
 namespace velmar
 {
 
@@ -32,18 +34,138 @@ bool IsPauseAt(const ParticleAnimation::Timeline& timeline, int32_t pc)
            timeline[static_cast<size_t>(pc)].kind == ParticleCommandKind::Pause;
 }
 
+// The timelines a particle runs: its states were made one per timeline, and
+// the shorter list bounds the loop all the same.
+size_t RunCount(const std::vector<ParticleAnimation::Timeline>& timelines,
+                const std::vector<ParticleTimelineState>& states)
+{
+    return timelines.size() < states.size() ? timelines.size() : states.size();
+}
+
 } // namespace
 
 Particle::Particle(Billboard* particleBillboard, ParticleAnimation* particleAnimation, float particleLifetime,
                    const Vector3& particlePosition, const Vector3& particleVelocity, float particleAngularSpeed,
                    float particleGravity, float particleDamping, float particleScale, float particleRed,
                    float particleGreen, float particleBlue, float particleAlpha)
-    : billboard(particleBillboard), animation(particleAnimation), lifetime(particleLifetime),
-      position(particlePosition), origin(particlePosition), velocity(particleVelocity),
-      angularSpeed(particleAngularSpeed), gravity(particleGravity), damping(particleDamping), scale(particleScale),
-      red(particleRed), green(particleGreen), blue(particleBlue), alpha(particleAlpha),
+    : billboard(particleBillboard), position(particlePosition), scale(particleScale), red(particleRed),
+      green(particleGreen), blue(particleBlue), alpha(particleAlpha), animation(particleAnimation),
+      lifetime(particleLifetime), origin(particlePosition), velocity(particleVelocity),
+      angularSpeed(particleAngularSpeed), gravity(particleGravity), damping(particleDamping),
       timelineStates(particleAnimation != nullptr ? particleAnimation->GetTimelineCount() : 0)
 {
+}
+
+inline bool Particle::Interpolate(const ParticleCommand& command, const ParticleTimelineState& state, float t)
+{
+    const auto at = [&state, t](int i) { return state.start[i] + t * (state.target[i] - state.start[i]); };
+    switch (command.kind)
+    {
+    case ParticleCommandKind::Scale:
+        scale = at(0);
+        break;
+    case ParticleCommandKind::Rotation:
+    case ParticleCommandKind::Rotate:
+        rotation = at(0);
+        break;
+    case ParticleCommandKind::Colour:
+        red = at(0);
+        green = at(1);
+        blue = at(2);
+        alpha = at(3);
+        break;
+    case ParticleCommandKind::ColourRGB:
+        red = at(0);
+        green = at(1);
+        blue = at(2);
+        break;
+    case ParticleCommandKind::Alpha:
+        alpha = at(0);
+        break;
+    case ParticleCommandKind::Transparency:
+        fade = at(0);
+        break;
+    case ParticleCommandKind::AngularSpeed:
+        angularSpeed = at(0);
+        break;
+    case ParticleCommandKind::Speed:
+    {
+        const float speed = at(0);
+        if (velocity.Normalise() > MinimumSpeed)
+        {
+            velocity *= speed;
+        }
+        else
+        {
+            velocity = Vector3(speed, speed, speed);
+        }
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+inline bool Particle::ContinueInterpolation(const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
+                                            float advance)
+{
+    // The command's address against the end rather than its index against
+    // the size: no division by the command's size on every frame.
+    const ParticleCommand* const running = commands.data() + state.pc;
+    if (state.time == 0.0f || running >= commands.data() + commands.size())
+    {
+        return false;
+    }
+    // A time that does not move (no frame time, or too little to change it)
+    // goes this way too: the walk would end on the same command with the
+    // same values.
+    const float time = state.time + advance;
+    if (!(time < state.duration) || !Interpolate(*running, state, time / state.duration))
+    {
+        return false;
+    }
+    state.time = time;
+    return true;
+}
+
+inline bool Particle::RunTimelines(ParticleSystem& system, float dt)
+{
+    // No frame time moves a timeline backwards.
+    const float advance = dt > 0.0f ? dt : 0.0f;
+    const std::vector<ParticleAnimation::Timeline>& timelines = animation->GetTimelines();
+    const size_t count = RunCount(timelines, timelineStates);
+    // The loop holds no call, so that it keeps its values in registers; the
+    // first timeline that needs its walk hands the rest over.
+    const ParticleAnimation::Timeline* const commands = timelines.data();
+    ParticleTimelineState* const states = timelineStates.data();
+    for (size_t index = 0; index < count; ++index)
+    {
+        if (!ContinueInterpolation(commands[index], states[index], advance))
+        {
+            return WalkFrom(system, index, dt, advance);
+        }
+    }
+    return true;
+}
+
+bool Particle::WalkFrom(ParticleSystem& system, size_t index, float dt, float advance)
+{
+    const std::vector<ParticleAnimation::Timeline>& timelines = animation->GetTimelines();
+    const size_t count = RunCount(timelines, timelineStates);
+    if (!Walk(system, timelines[index], timelineStates[index], dt, advance))
+    {
+        return false;
+    }
+    for (++index; index < count; ++index)
+    {
+        if (!ContinueInterpolation(timelines[index], timelineStates[index], advance) &&
+            !Walk(system, timelines[index], timelineStates[index], dt, advance))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Particle::Update(ParticleSystem& system, float dt)
@@ -61,86 +183,65 @@ bool Particle::Update(ParticleSystem& system, float dt)
     angularSpeed *= damping;
     position += velocity * dt;
     rotation += angularSpeed * dt;
-    return Step(system, dt);
+    return RunTimelines(system, dt);
 }
 
 bool Particle::Step(ParticleSystem& system, float dt)
 {
-    // No frame time moves a timeline backwards.
-    const float advance = dt > 0.0f ? dt : 0.0f;
-    const std::vector<ParticleAnimation::Timeline>& timelines = animation->GetTimelines();
-    const size_t count = timelines.size() < timelineStates.size() ? timelines.size() : timelineStates.size();
-    for (size_t index = 0; index < count; ++index)
+    return RunTimelines(system, dt);
+}
+
+bool Particle::Walk(ParticleSystem& system, const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
+                    float dt, float advance)
+{
+    float consumed = 0.0f;
+    while (state.pc >= 0 && static_cast<size_t>(state.pc) < commands.size())
     {
-        const ParticleAnimation::Timeline& commands = timelines[index];
-        ParticleTimelineState& state = timelineStates[index];
-        // The frame of most timelines: an interpolation under way that does
-        // not end in this frame, which is all that the walk below would do.
-        if (state.time != 0.0f && static_cast<size_t>(state.pc) < commands.size())
+        const ParticleCommand& command = commands[static_cast<size_t>(state.pc)];
+        if (state.time == 0.0f)
         {
-            const ParticleCommand& running = commands[static_cast<size_t>(state.pc)];
-            const float time = state.time + advance;
-            if (time < state.duration && time != state.time &&
-                ParticleCommand::InterpolatedCount(running.kind) > 0)
+            state.duration = RandomFloat(command.durationMin, command.durationMax);
+            if (!Start(system, command, state, dt))
             {
-                state.time = time;
-                Interpolate(running, state, time / state.duration);
-                continue;
+                return false;
             }
         }
-        float consumed = 0.0f;
-        while (state.pc >= 0 && static_cast<size_t>(state.pc) < commands.size())
+        // Only another timeline's Unpause moves a paused one on.
+        if (command.kind == ParticleCommandKind::Pause)
         {
-            const ParticleCommand& command = commands[static_cast<size_t>(state.pc)];
-            if (state.time == 0.0f)
-            {
-                state.duration = RandomFloat(command.durationMin, command.durationMax);
-                if (!Start(system, command, state, dt))
-                {
-                    return false;
-                }
-            }
-            // Only another timeline's Unpause moves a paused one on.
-            if (command.kind == ParticleCommandKind::Pause)
-            {
-                break;
-            }
+            break;
+        }
 
-            const int32_t startPc = state.pc;
-            const float previous = state.time;
-            state.time += advance;
-            float t;
-            if (state.time >= state.duration)
-            {
-                t = 1.0f;
-                state.time = state.duration;
-            }
-            else
-            {
-                t = state.time / state.duration;
-            }
-            consumed += state.time - previous;
+        const int32_t startPc = state.pc;
+        const float previous = state.time;
+        state.time += advance;
+        float t;
+        if (state.time >= state.duration)
+        {
+            t = 1.0f;
+            state.time = state.duration;
+        }
+        else
+        {
+            t = state.time / state.duration;
+        }
+        consumed += state.time - previous;
 
-            if (ParticleCommand::InterpolatedCount(command.kind) > 0)
-            {
-                Interpolate(command, state, t);
-            }
-            else if (command.kind == ParticleCommandKind::VelocityRotate)
-            {
-                RotateVelocity(state, dt);
-            }
-            if (state.time >= state.duration)
-            {
-                ++state.pc;
-                state.time = 0.0f;
-            }
-            // A command that took no time hands over to the next one in this
-            // frame; one that did, or one that could not end (no frame time),
-            // ends the timeline's walk until the next frame.
-            if (consumed != 0.0f || state.pc == startPc)
-            {
-                break;
-            }
+        if (!Interpolate(command, state, t) && command.kind == ParticleCommandKind::VelocityRotate)
+        {
+            RotateVelocity(state, dt);
+        }
+        if (state.time >= state.duration)
+        {
+            ++state.pc;
+            state.time = 0.0f;
+        }
+        // A command that took no time hands over to the next one in this
+        // frame; one that did, or one that could not end (no frame time),
+        // ends the timeline's walk until the next frame.
+        if (consumed != 0.0f || state.pc == startPc)
+        {
+            break;
         }
     }
     return true;
@@ -278,56 +379,6 @@ bool Particle::Start(ParticleSystem& system, const ParticleCommand& command, Par
     return true;
 }
 
-void Particle::Interpolate(const ParticleCommand& command, const ParticleTimelineState& state, float t)
-{
-    const auto at = [&state, t](int i) { return state.start[i] + t * (state.target[i] - state.start[i]); };
-    switch (command.kind)
-    {
-    case ParticleCommandKind::Scale:
-        scale = at(0);
-        break;
-    case ParticleCommandKind::Rotation:
-    case ParticleCommandKind::Rotate:
-        rotation = at(0);
-        break;
-    case ParticleCommandKind::Colour:
-        red = at(0);
-        green = at(1);
-        blue = at(2);
-        alpha = at(3);
-        break;
-    case ParticleCommandKind::ColourRGB:
-        red = at(0);
-        green = at(1);
-        blue = at(2);
-        break;
-    case ParticleCommandKind::Alpha:
-        alpha = at(0);
-        break;
-    case ParticleCommandKind::Transparency:
-        fade = at(0);
-        break;
-    case ParticleCommandKind::AngularSpeed:
-        angularSpeed = at(0);
-        break;
-    case ParticleCommandKind::Speed:
-    {
-        const float speed = at(0);
-        if (velocity.Normalise() > MinimumSpeed)
-        {
-            velocity *= speed;
-        }
-        else
-        {
-            velocity = Vector3(speed, speed, speed);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 void Particle::RotateVelocity(const ParticleTimelineState& state, float dt)
 {
     if (!(velocity.LengthSquared() > MinimumTurnedSpeedSquared))
@@ -343,13 +394,38 @@ void Particle::RotateVelocity(const ParticleTimelineState& state, float dt)
 
 void Particle::Render(Render3DManager& batcher) const
 {
-    if (billboard->IsBlended())
+    const Colour colour = billboard->IsBlended() ? Colour(red, green, blue, alpha * fade)
+                                                 : Colour(red * fade, green * fade, blue * fade, alpha);
+    batcher.AddQuad(billboard->GetMaterial(), billboard->GetU(), billboard->GetV(), billboard->GetWidth(),
+                    billboard->GetHeight(), position, rotation, scale, colour);
+}
+
+size_t Particle::UpdateAll(ParticleSystem& system, std::vector<Particle>& particles, float dt)
+{
+    // A script function that a particle runs cannot add to or free this
+    // list (the system defers both), so its storage holds for the walk.
+    Particle* const list = particles.data();
+    const size_t count = particles.size();
+    size_t alive = 0;
+    for (size_t i = 0; i < count; ++i)
     {
-        batcher.AddQuad(*billboard, position, rotation, scale, red, green, blue, alpha * fade);
+        if (list[i].Update(system, dt))
+        {
+            if (i != alive)
+            {
+                std::swap(list[alive], list[i]);
+            }
+            ++alive;
+        }
     }
-    else
+    return alive;
+}
+
+void Particle::RenderAll(const std::vector<Particle>& particles, Render3DManager& batcher)
+{
+    for (const Particle& particle : particles)
     {
-        batcher.AddQuad(*billboard, position, rotation, scale, red * fade, green * fade, blue * fade, alpha);
+        particle.Render(batcher);
     }
 }
 

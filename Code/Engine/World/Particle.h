@@ -20,6 +20,7 @@
 
 #include "Foundation/Vector3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct ParticleTimelineState
     float target[4] = {};
 };
 
-class Particle
+class alignas(64) Particle
 {
 public:
     Particle(Billboard* billboard, ParticleAnimation* animation, float lifetime, const Vector3& position,
@@ -59,19 +60,22 @@ public:
     // the colour, for any other it lowers the alpha.
     void Render(Render3DManager& batcher) const;
 
+    // The frame's work over a whole list, here beside the per-particle code
+    // so that it inlines into the loops. UpdateAll runs Update once for each
+    // particle and moves the living to the front in their order, the dead
+    // behind them; it returns how many live. RenderAll queues the quads in
+    // list order.
+    static size_t UpdateAll(ParticleSystem& system, std::vector<Particle>& particles, float dt);
+    static void RenderAll(const std::vector<Particle>& particles, Render3DManager& batcher);
+
+    // What the drawing reads comes first, and the record starts on a cache
+    // line (the class's alignment), so these fields share one line: the
+    // draw pass, which runs apart from the update, reads one line per
+    // particle instead of two.
     Billboard* billboard;
-    ParticleAnimation* animation;
-    // Seconds left; 0 or less is no limit.
-    float lifetime;
     Vector3 position;
-    // Where the particle was spawned (ResetTranslation returns there).
-    Vector3 origin;
     // Radians, about the view axis.
     float rotation = 0.0f;
-    Vector3 velocity;
-    float angularSpeed;
-    float gravity;
-    float damping;
     float scale;
     float red;
     float green;
@@ -79,14 +83,38 @@ public:
     float alpha;
     // Extra transparency, 1 at first.
     float fade = 1.0f;
+
+    ParticleAnimation* animation;
+    // Seconds left; 0 or less is no limit.
+    float lifetime;
+    // Where the particle was spawned (ResetTranslation returns there).
+    Vector3 origin;
+    Vector3 velocity;
+    float angularSpeed;
+    float gravity;
+    float damping;
     std::vector<ParticleTimelineState> timelineStates;
 
 private:
+    // Step's work, kept inline for the frame's update.
+    bool RunTimelines(ParticleSystem& system, float dt);
+    // The timeline's frame when its command is an interpolation that goes on
+    // past this frame, which is the frame of nearly every timeline; false,
+    // with nothing changed, for any other.
+    bool ContinueInterpolation(const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
+                               float advance);
+    // The timelines from index on, the one at index by its walk.
+    bool WalkFrom(ParticleSystem& system, size_t index, float dt, float advance);
+    // The timeline's walk from its current command, which starts commands,
+    // chains the instant ones and ends the timed ones; false at End.
+    bool Walk(ParticleSystem& system, const std::vector<ParticleCommand>& commands, ParticleTimelineState& state,
+              float dt, float advance);
     // What a command does when it starts; false for End.
     bool Start(ParticleSystem& system, const ParticleCommand& command, ParticleTimelineState& state,
                float dt);
-    // The interpolated values of the command at t (0 to 1) stored back.
-    void Interpolate(const ParticleCommand& command, const ParticleTimelineState& state, float t);
+    // The interpolated values of the command at t (0 to 1) stored back;
+    // false, with nothing stored, for a kind that interpolates nothing.
+    bool Interpolate(const ParticleCommand& command, const ParticleTimelineState& state, float t);
     void RotateVelocity(const ParticleTimelineState& state, float dt);
 };
 

@@ -107,21 +107,8 @@ void ParticleSystem::Update(float dt)
     }
     pending.clear();
 
-    // The living move to the front in their order, the dead behind them.
     updating = true;
-    const size_t count = live.size();
-    size_t alive = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (live[i].Update(*this, dt))
-        {
-            if (i != alive)
-            {
-                std::swap(live[alive], live[i]);
-            }
-            ++alive;
-        }
-    }
+    size_t alive = Particle::UpdateAll(*this, live, dt);
     updating = false;
 
     if (resetRequested)
@@ -140,10 +127,7 @@ void ParticleSystem::Render() const
     {
         return;
     }
-    for (const Particle& particle : live)
-    {
-        particle.Render(*batcher);
-    }
+    Particle::RenderAll(live, *batcher);
 }
 
 void ParticleSystem::RemoveAll()

@@ -9,6 +9,7 @@
 #include "Graphics/SkinMeshAnimation.h"
 #include "Platform/InputManager.h"
 #include "Platform/Keyboard.h"
+#include "Script/ZelScriptSystem.h"
 #include "World/FSM.h"
 #include "World/NodeKinds.h"
 #include "World/PlayerStates.h"
@@ -95,6 +96,8 @@ Player* Player::GetInstance()
 void Player::ReleaseHeldEntities()
 {
     Actor::ReleaseHeldEntities();
+    inventory.ReleaseEntities();
+    radar.ReleaseTrackedEntities();
     collectState->SetEntity(nullptr);
     placeState->SetEntity(nullptr);
 }
@@ -103,6 +106,13 @@ FSMState* Player::FindState(const char* stateName) const
 {
     FSM* machine = GetStateMachine();
     return machine != nullptr ? machine->FindState(stateName) : nullptr;
+}
+
+bool Player::IsInIdleState() const
+{
+    FSM* machine = GetStateMachine();
+    const FSMState* current = machine != nullptr ? machine->GetCurrentState() : nullptr;
+    return current == GetIdleState();
 }
 
 bool Player::IsInState(const FSMState* state) const
@@ -126,6 +136,7 @@ void Player::SetInputEnabled(bool on)
 
 void Player::Initialise()
 {
+    const bool first = !IsInitialised();
     Actor::Initialise();
     // Published here rather than at construction: the container registers
     // the entity, and so gives it its handle, only after making it.
@@ -133,8 +144,15 @@ void Player::Initialise()
     {
         SetGlobalInt("playerEntity", GetHandle());
     }
-    // The HUD, the inventory and the radar are created here on the first
-    // initialisation once they are part of the program.
+    if (first && !(hud.Create(this) && inventory.Create(this) && radar.SetPlayer(this)))
+    {
+        // What failed has logged why; the machine is left as it was.
+        if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
+        {
+            scripts->SetError(true);
+        }
+        return;
+    }
     if (FSM* machine = GetStateMachine())
     {
         machine->Clear();
@@ -193,9 +211,12 @@ void Player::Update(float dt)
     }
     input = static_cast<uint8_t>((input & InputEnabled) | (IsInputEnabled() ? ReadKeys() : 0));
     Actor::Update(dt);
-    // The HUD, the inventory and the radar update here (outside Collect and
-    // Place, while input is enabled or the HUD drives the update) once they
-    // are part of the program.
+    if (!IsInState(collectState) && !IsInState(placeState) && (IsInputEnabled() || hudDrivenUpdate))
+    {
+        hud.Update(dt);
+        inventory.Update(dt);
+        radar.Update(dt);
+    }
     UpdateHeadLook();
     const Vector3 at = GetWorldPosition();
     SetGlobalFloat("playerTranslation[0]", at.x);
@@ -287,7 +308,10 @@ void Player::EndInteraction()
     {
         return;
     }
-    // An open inventory is closed here once the player has one.
+    if (inventory.IsOpen())
+    {
+        inventory.SetOpen(false, false);
+    }
     if (playerInteractionState->collectRequest)
     {
         ChangeState(collectState);
@@ -310,8 +334,11 @@ void Player::CollectInteractionEntity(Entity* entity)
 
 void Player::GiveToInteractionEntity()
 {
-    // The inventory's given entity leaves the inventory here once the player
-    // has one; without an inventory nothing can have been given.
+    if (inventory.givenEntity != nullptr)
+    {
+        inventory.RemoveEntity(inventory.givenEntity);
+        inventory.givenEntity = nullptr;
+    }
 }
 
 void Player::DropInventoryEntity(Entity* entity, const Vector3& point)
@@ -334,7 +361,8 @@ void Player::OnStepUp(float height)
 void Player::Render()
 {
     RenderableEntity::Render();
-    // The inventory and the radar draw here once the player has them.
+    inventory.Render();
+    radar.Render();
 }
 
 } // namespace velmar

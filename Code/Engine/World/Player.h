@@ -16,14 +16,18 @@
 // are all clear otherwise. Sidestepping and running need their enable flags
 // (the Actor's); a run key bound to left Shift is also held by right Shift.
 //
-// The HUD, the inventory and the radar that a player owns are not part of
-// the program yet. Until they are, the player runs without them: the
-// inventory is never open, nothing collected can be added to it (so a
-// collected entity stays where it is, visible), and neither the HUD nor the
-// radar is updated or drawn.
+// The player owns its HUD, its inventory and its radar (PlayerHUD.h,
+// Inventory.h, Radar.h): the first initialisation creates the HUD and the
+// inventory and gives the radar its player, and a failure there is a script
+// error; every frame outside Collect and Place, while input is enabled or
+// the HUD drives the update, they are updated in that order. The inventory
+// is what Collect fills and Place empties.
 #pragma once
 
 #include "World/Actor.h"
+#include "World/Inventory.h"
+#include "World/PlayerHUD.h"
+#include "World/Radar.h"
 
 #include <cstdint>
 #include <vector>
@@ -65,7 +69,8 @@ public:
     static Player* GetInstance();
 
     void Update(float dt) override;
-    // As an Actor, then the machine starts over in Idle.
+    // As an Actor; the first time the HUD and the inventory are created and
+    // the radar gets its player; then the machine starts over in Idle.
     void Initialise() override;
     void Render() override;
     // In Walk or Run: climbs the ledge through the Step state.
@@ -92,8 +97,14 @@ public:
     bool HasInput(uint8_t bits) const { return (input & bits) != 0; }
     void SetInputEnabled(bool on);
     bool IsInputEnabled() const { return HasInput(InputEnabled); }
-    // Whether the inventory is open; never while the player has none.
-    bool IsInventoryOpen() const { return false; }
+    bool IsInventoryOpen() const { return inventory.IsOpen(); }
+    // In the Idle state; also with no current state and no Idle state.
+    bool IsInIdleState() const;
+
+    PlayerHUD& GetHUD() { return hud; }
+    Inventory& GetInventory() { return inventory; }
+    const Inventory& GetInventory() const { return inventory; }
+    Radar& GetRadar() { return radar; }
 
     // Set by the HUD while it has switched input off for its own buttons.
     bool hudDrivenUpdate = false;
@@ -127,6 +138,10 @@ private:
     PlayerPlaceState* placeState = nullptr;
     FSMState* turnToState = nullptr;
     uint8_t input = InputEnabled;
+    // Destroyed in the reverse order: the radar, the inventory, the HUD.
+    PlayerHUD hud;
+    Inventory inventory;
+    Radar radar;
 
     // Every living player, oldest first.
     static inline std::vector<Player*> livingPlayers;

@@ -372,7 +372,7 @@ void PlayerInteractionState::Enter(FSMState* previous)
         holder->SetInteractionEntity(player);
     }
     player->SetInteraction(holder != nullptr ? holder->GetInteraction() : nullptr);
-    // The HUD is hidden here once the player has one.
+    player->GetHUD().SetOpen(false);
     player->SetAnimation(player->GetAnimation(Actor::IdleAnimation), 1.0f);
     player->velocity = Vector3();
     player->angularVelocity = Vector3();
@@ -471,9 +471,16 @@ void PlayerCollectState::Update(float dt)
 
 void PlayerCollectState::Exit(FSMState* /*next*/)
 {
-    // The entity is hidden as collected only once the inventory took it;
-    // while the player has no inventory it cannot, and so the entity stays
-    // where it is, visible.
+    // Hidden as collected only once the inventory took it: an entity the
+    // inventory refuses (no definition, a missing thumbnail) stays where it
+    // is, visible, rather than vanishing from both the world and the
+    // inventory.
+    Entity* collected = GetEntity();
+    if (collected != nullptr && player->GetInventory().AddEntity(collected) &&
+        collected->IsKind(EntityKind::Interaction))
+    {
+        static_cast<InteractionEntity*>(collected)->SetCollected();
+    }
 }
 
 PlayerPlaceState::PlayerPlaceState(Player* holder) : PlayerHeldEntityState(Player::PlaceStateName, holder) {}
@@ -495,7 +502,9 @@ void PlayerPlaceState::Exit(FSMState* /*next*/)
     {
         return;
     }
-    // The entity leaves the inventory here once the player has one.
+    Inventory& inventory = player->GetInventory();
+    inventory.RemoveEntity(placed);
+    inventory.droppedEntity = nullptr;
     placed->SetWorldTranslation(point);
     if (FSM* machine = placed->GetStateMachine())
     {

@@ -7,10 +7,12 @@
 #include "World/LineSegment.h"
 #include "World/Sphere.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unordered_map>
 
 namespace velmar
@@ -49,7 +51,206 @@ bool Fail(String& error, const char* format, ...)
     return false;
 }
 
+// The padding of the search index. A triangle is skipped only when its box,
+// grown by these, stays out of the sphere's reach, also grown: the closest
+// point that the sphere test computes lies on the triangle up to rounding,
+// and rounding grows with the coordinates' size, with the triangle's size
+// and with the distance to the sphere. A hundredth of the edge and of the
+// radius is far more than float rounding can move that point on a triangle
+// of fair shape; slivers (below) have no such bound and are always tested.
+constexpr float EdgePadding = 0.01f;
+constexpr float ReachPadding = 0.01f;
+constexpr float CoordinatePadding = 1e-5f;
+constexpr float FixedPadding = 1e-4f;
+// A triangle is a sliver when (twice its area)^2 is below this share of its
+// longest edge to the fourth: thinner than about 1 to 30.
+constexpr double SliverShape = 1e-3;
+// Triangles a leaf of the box tree holds.
+constexpr uint32_t LeafSize = 4;
+
+float MaxAbs(const Vector3& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// Whether the box from min to max comes within reach of the point (reach
+// squared given). Inline and without branches: the query asks it of every
+// box it meets.
+inline bool WithinReach(const Vector3& min, const Vector3& max, const Vector3& point, float reachSquared)
+{
+    const float dx = std::max(std::max(min.x - point.x, point.x - max.x), 0.0f);
+    const float dy = std::max(std::max(min.y - point.y, point.y - max.y), 0.0f);
+    const float dz = std::max(std::max(min.z - point.z, point.z - max.z), 0.0f);
+    return dx * dx + dy * dy + dz * dz <= reachSquared;
+}
+
 } // namespace
+
+// The cylinder query's index (see the header). Every triangle gets a number
+// in the order of the lists' walk: node after node in pre-order, each list
+// in its order. One tree of boxes over all triangles of fair shape finds the
+// ones within reach; sorted by number they come in the walk's order, and a
+// triangle counts only when the walk would have reached its node: the node
+// and all its ancestors pass the node tests, which are made once per query
+// and node.
+class TriangleOctree::SearchIndex
+{
+public:
+    static constexpr uint32_t NoNode = 0xffffffffu;
+
+    // A node's box and bounding sphere, copied, so that the node tests are
+    // made on the numbers the lists' walk reads.
+    struct Node
+    {
+        Vector3 min;
+        Vector3 max;
+        Vector3 centre;
+        float radius = 0.0f;
+        uint32_t parent = NoNode;
+    };
+    struct Entry
+    {
+        // Padded (not set for a sliver, which has no box).
+        Vector3 min;
+        Vector3 max;
+        // The walk's number and the node whose list holds it.
+        uint32_t number = 0;
+        uint32_t node = 0;
+        const CollisionTriangle* triangle = nullptr;
+    };
+    struct Box
+    {
+        Vector3 min;
+        Vector3 max;
+        // A leaf: its entries are entries[first, first + count). Otherwise
+        // count is 0, the first child follows the box and the second is at
+        // first.
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+
+    // The deepest a box tree over 2^32 entries can be, halved at each level,
+    // with room for the second child at every level.
+    static constexpr int StackSize = 72;
+
+    std::vector<Node> nodes;
+    // The triangles of fair shape, in the box tree's leaf order.
+    std::vector<Entry> entries;
+    // The box tree; the root is boxes[0] when there are entries.
+    std::vector<Box> boxes;
+    // Slivers, in the walk's order: tested whenever their node is reached.
+    std::vector<Entry> always;
+    // Per query: the entries within reach, and which nodes the walk reaches
+    // (verdicts[i], valid while stamps[i] is the query's stamp). Sized when
+    // built, so that queries never grow them.
+    std::vector<const Entry*> candidates;
+    std::vector<uint32_t> stamps;
+    std::vector<uint8_t> verdicts;
+    uint32_t stamp = 0;
+
+    // The box tree over entries[begin, end), which it reorders; its root.
+    uint32_t BuildBoxes(uint32_t begin, uint32_t end);
+    // Starts a query's node verdicts afresh.
+    void NextStamp();
+    // Whether the walk of the lists reaches the node for this query.
+    bool Reaches(uint32_t node, const AABB& box, const Sphere& sphere);
+};
+
+uint32_t TriangleOctree::SearchIndex::BuildBoxes(uint32_t begin, uint32_t end)
+{
+    const auto index = static_cast<uint32_t>(boxes.size());
+    boxes.emplace_back();
+    Box box;
+    const float huge = std::numeric_limits<float>::max();
+    box.min = Vector3(huge, huge, huge);
+    box.max = -box.min;
+    Vector3 low = box.min;
+    Vector3 high = box.max;
+    for (uint32_t i = begin; i < end; ++i)
+    {
+        const Entry& entry = entries[i];
+        box.min = Vector3(std::min(box.min.x, entry.min.x), std::min(box.min.y, entry.min.y),
+                          std::min(box.min.z, entry.min.z));
+        box.max = Vector3(std::max(box.max.x, entry.max.x), std::max(box.max.y, entry.max.y),
+                          std::max(box.max.z, entry.max.z));
+        const Vector3 centre = (entry.min + entry.max) * 0.5f;
+        low = Vector3(std::min(low.x, centre.x), std::min(low.y, centre.y), std::min(low.z, centre.z));
+        high = Vector3(std::max(high.x, centre.x), std::max(high.y, centre.y), std::max(high.z, centre.z));
+    }
+    if (end - begin <= LeafSize)
+    {
+        box.first = begin;
+        box.count = end - begin;
+        boxes[index] = box;
+        return index;
+    }
+    // Halve along the axis where the centres spread most.
+    const Vector3 spread = high - low;
+    const int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+    const auto centreOn = [axis](const Entry& entry) {
+        const Vector3 centre = (entry.min + entry.max) * 0.5f;
+        return axis == 0 ? centre.x : (axis == 1 ? centre.y : centre.z);
+    };
+    const uint32_t middle = begin + (end - begin) / 2;
+    std::nth_element(entries.begin() + begin, entries.begin() + middle, entries.begin() + end,
+                     [&](const Entry& a, const Entry& b) {
+                         const float ca = centreOn(a);
+                         const float cb = centreOn(b);
+                         return ca < cb || (ca == cb && a.number < b.number);
+                     });
+    BuildBoxes(begin, middle);
+    box.first = BuildBoxes(middle, end);
+    box.count = 0;
+    boxes[index] = box;
+    return index;
+}
+
+void TriangleOctree::SearchIndex::NextStamp()
+{
+    if (++stamp == 0)
+    {
+        std::fill(stamps.begin(), stamps.end(), 0u);
+        stamp = 1;
+    }
+}
+
+bool TriangleOctree::SearchIndex::Reaches(uint32_t node, const AABB& box, const Sphere& sphere)
+{
+    // Up the chain to the first node already judged (or past the root),
+    // noting the highest node that fails its own test; no stack, so a deep
+    // chain read from a file costs no more than its length.
+    bool above = true;
+    uint32_t highestFailing = NoNode;
+    uint32_t top = node;
+    for (; top != NoNode && stamps[top] != stamp; top = nodes[top].parent)
+    {
+        const Node& n = nodes[top];
+        // AABB::Intersects of the node's box with the query's, spelt out on
+        // the copied corners, after the sphere test, as the walk makes them.
+        const bool passes = sphere.Intersects(Sphere(n.centre, n.radius)) &&
+                            !(box.min.x > n.max.x || box.max.x < n.min.x || box.min.y > n.max.y ||
+                              box.max.y < n.min.y || box.min.z > n.max.z || box.max.z < n.min.z);
+        if (!passes)
+            highestFailing = top;
+    }
+    if (top != NoNode)
+        above = verdicts[top] != 0;
+    // Down the same chain: a node is reached when everything above it is and
+    // no node from it up to there failed.
+    bool failedAtOrAbove = highestFailing != NoNode;
+    for (uint32_t at = node; at != top; at = nodes[at].parent)
+    {
+        stamps[at] = stamp;
+        verdicts[at] = above && !failedAtOrAbove ? 1 : 0;
+        if (at == highestFailing)
+            failedAtOrAbove = false;
+    }
+    return stamps[node] == stamp && verdicts[node] != 0;
+}
+
+TriangleOctree::TriangleOctree() = default;
+
+TriangleOctree::~TriangleOctree() = default;
 
 uint32_t TriangleOctree::AddVertex(const Vector3& vertex)
 {
@@ -76,6 +277,7 @@ void TriangleOctree::DropStructure()
     if (!structured)
         return;
     structured = false;
+    searchIndex.reset();
     DeleteChildren();
     nodeCount = 1;
     for (CollisionTriangle& triangle : triangles)
@@ -90,6 +292,7 @@ void TriangleOctree::InsertAll(int depth)
     DropStructure();
     for (CollisionTriangle& triangle : triangles)
         Insert(this, &triangle, depth);
+    BuildSearchIndex();
 }
 
 void TriangleOctree::Insert(OctreeNode* node, CollisionTriangle* triangle, int depth)
@@ -97,6 +300,8 @@ void TriangleOctree::Insert(OctreeNode* node, CollisionTriangle* triangle, int d
     const Vector3 corners[3] = {triangle->GetVertex(vertices.data(), 0), triangle->GetVertex(vertices.data(), 1),
                                 triangle->GetVertex(vertices.data(), 2)};
     structured = true;
+    // The index would no longer list every triangle.
+    searchIndex.reset();
     // A loop rather than recursion: the depth is the caller's.
     for (;;)
     {
@@ -158,6 +363,7 @@ void TriangleOctree::Insert(OctreeNode* node, CollisionTriangle* triangle, int d
 
 void TriangleOctree::Clear()
 {
+    searchIndex.reset();
     DeleteChildren();
     vertices.clear();
     triangles.clear();
@@ -327,6 +533,92 @@ bool TriangleOctree::Build(const uint8_t* data, uint64_t size, int32_t vertexCou
         node->bounds.FromCorners(record.min, record.max);
         node->index = i;
     }
+    BuildSearchIndex();
+    return true;
+}
+
+void TriangleOctree::BuildSearchIndex()
+{
+    auto built = std::make_unique<SearchIndex>();
+    const Vector3* vertexArray = vertices.data();
+
+    std::unordered_map<const OctreeNode*, uint32_t> numbers;
+    std::vector<const OctreeNode*> order;
+    for (const OctreeNode* node = this; node != nullptr; node = node->NextInTree(this, true))
+    {
+        numbers.emplace(node, static_cast<uint32_t>(order.size()));
+        order.push_back(node);
+    }
+    built->nodes.resize(order.size());
+    uint32_t number = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const OctreeNode* node = order[i];
+        SearchIndex::Node& flat = built->nodes[i];
+        flat.min = node->bounds.min;
+        flat.max = node->bounds.max;
+        flat.centre = node->bounds.centre;
+        flat.radius = node->bounds.radius;
+        flat.parent = node == this ? SearchIndex::NoNode : numbers.at(node->parent);
+
+        for (const Link* item = node->head; item != nullptr; item = item->next, ++number)
+        {
+            const auto* triangle = static_cast<const CollisionTriangle*>(item);
+            // Never hit: not in the index at all.
+            if (triangle->IsDegenerate())
+                continue;
+            SearchIndex::Entry entry;
+            entry.number = number;
+            entry.node = static_cast<uint32_t>(i);
+            entry.triangle = triangle;
+            const Vector3& a = triangle->GetVertex(vertexArray, 0);
+            const Vector3& b = triangle->GetVertex(vertexArray, 1);
+            const Vector3& c = triangle->GetVertex(vertexArray, 2);
+            // The shape in double, so that rounding does not judge it.
+            const double ux = double{b.x} - a.x, uy = double{b.y} - a.y, uz = double{b.z} - a.z;
+            const double vx = double{c.x} - a.x, vy = double{c.y} - a.y, vz = double{c.z} - a.z;
+            const double wx = double{c.x} - b.x, wy = double{c.y} - b.y, wz = double{c.z} - b.z;
+            const double longest2 =
+                std::max({ux * ux + uy * uy + uz * uz, vx * vx + vy * vy + vz * vz, wx * wx + wy * wy + wz * wz});
+            const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+            const double area2 = cx * cx + cy * cy + cz * cz;
+            if (!IsFinite(a) || !IsFinite(b) || !IsFinite(c) || !(area2 >= SliverShape * longest2 * longest2))
+            {
+                built->always.push_back(entry);
+                continue;
+            }
+            const float pad = EdgePadding * static_cast<float>(std::sqrt(longest2)) +
+                              CoordinatePadding * std::max({MaxAbs(a), MaxAbs(b), MaxAbs(c)}) + FixedPadding;
+            const Vector3 padding(pad, pad, pad);
+            entry.min =
+                Vector3(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})) - padding;
+            entry.max =
+                Vector3(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), std::max({a.z, b.z, c.z})) + padding;
+            built->entries.push_back(entry);
+        }
+    }
+    if (!built->entries.empty())
+        built->BuildBoxes(0, static_cast<uint32_t>(built->entries.size()));
+    built->candidates.reserve(built->entries.size() + built->always.size());
+    built->stamps.assign(built->nodes.size(), 0u);
+    built->verdicts.assign(built->nodes.size(), 0);
+    searchIndex = std::move(built);
+}
+
+bool TriangleOctree::TestCylinderTriangle(const CollisionTriangle& triangle, const Sphere& sphere,
+                                          const Cylinder& cylinder, std::vector<CollisionHit>& hits)
+{
+    const Vector3* vertexArray = vertices.data();
+    ++trianglesVisited;
+    Vector3 closest;
+    if (!triangle.IntersectsSphere(vertexArray, sphere, closest))
+        return false;
+    ++trianglesPassed;
+    Vector3 contact;
+    if (!cylinder.IntersectsTriangle(triangle, vertexArray, contact, true))
+        return false;
+    ++trianglesHit;
+    hits.push_back(CollisionHit{&triangle, contact});
     return true;
 }
 
@@ -337,9 +629,15 @@ bool TriangleOctree::IntersectCylinder(const AABB& box, const Cylinder& cylinder
     trianglesVisited = 0;
     trianglesPassed = 0;
     trianglesHit = 0;
-    const Sphere boxSphere = Sphere::FromBox(box);
-    const Vector3* vertexArray = vertices.data();
+    if (searchIndex != nullptr)
+        return IntersectCylinderIndexed(box, cylinder, hits, stopAtFirst);
+    return IntersectCylinderByLists(box, cylinder, hits, stopAtFirst);
+}
 
+bool TriangleOctree::IntersectCylinderByLists(const AABB& box, const Cylinder& cylinder,
+                                              std::vector<CollisionHit>& hits, bool stopAtFirst)
+{
+    const Sphere boxSphere = Sphere::FromBox(box);
     const OctreeNode* node = this;
     while (node != nullptr)
     {
@@ -348,22 +646,65 @@ bool TriangleOctree::IntersectCylinder(const AABB& box, const Cylinder& cylinder
         {
             for (const Link* item = node->head; item != nullptr; item = item->next)
             {
-                const CollisionTriangle& triangle = *static_cast<const CollisionTriangle*>(item);
-                ++trianglesVisited;
-                Vector3 closest;
-                if (!triangle.IntersectsSphere(vertexArray, boxSphere, closest))
-                    continue;
-                ++trianglesPassed;
-                Vector3 contact;
-                if (!cylinder.IntersectsTriangle(triangle, vertexArray, contact, true))
-                    continue;
-                ++trianglesHit;
-                hits.push_back(CollisionHit{&triangle, contact});
-                if (stopAtFirst)
+                if (TestCylinderTriangle(*static_cast<const CollisionTriangle*>(item), boxSphere, cylinder, hits) &&
+                    stopAtFirst)
                     return true;
             }
         }
         node = node->NextInTree(this, visit);
+    }
+    return false;
+}
+
+bool TriangleOctree::IntersectCylinderIndexed(const AABB& box, const Cylinder& cylinder,
+                                              std::vector<CollisionHit>& hits, bool stopAtFirst)
+{
+    const Sphere boxSphere = Sphere::FromBox(box);
+    const Vector3& centre = boxSphere.centre;
+    const float reach = boxSphere.radius * (1.0f + ReachPadding) + CoordinatePadding * MaxAbs(centre) + FixedPadding;
+    // NaN reaches nothing, as the sphere test would meet nothing.
+    const float reachSquared = reach * reach;
+    SearchIndex& search = *searchIndex;
+    std::vector<const SearchIndex::Entry*>& candidates = search.candidates;
+
+    candidates.clear();
+    if (!search.boxes.empty())
+    {
+        uint32_t stack[SearchIndex::StackSize];
+        int depth = 0;
+        stack[depth++] = 0;
+        while (depth > 0)
+        {
+            const uint32_t boxNumber = stack[--depth];
+            const SearchIndex::Box& part = search.boxes[boxNumber];
+            if (!WithinReach(part.min, part.max, centre, reachSquared))
+                continue;
+            if (part.count == 0)
+            {
+                stack[depth++] = part.first;
+                stack[depth++] = boxNumber + 1;
+                continue;
+            }
+            for (uint32_t k = part.first; k < part.first + part.count; ++k)
+            {
+                const SearchIndex::Entry& entry = search.entries[k];
+                if (WithinReach(entry.min, entry.max, centre, reachSquared))
+                    candidates.push_back(&entry);
+            }
+        }
+    }
+    for (const SearchIndex::Entry& entry : search.always)
+        candidates.push_back(&entry);
+    // Back into the walk's order.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const SearchIndex::Entry* a, const SearchIndex::Entry* b) { return a->number < b->number; });
+
+    search.NextStamp();
+    for (const SearchIndex::Entry* entry : candidates)
+    {
+        if (search.Reaches(entry->node, box, boxSphere) &&
+            TestCylinderTriangle(*entry->triangle, boxSphere, cylinder, hits) && stopAtFirst)
+            return true;
     }
     return false;
 }

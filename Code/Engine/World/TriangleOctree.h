@@ -22,6 +22,22 @@
 // distance. Degenerate triangles are never hit. The three statistics tell
 // what the last query did. Queries allocate nothing but the hit list's growth.
 //
+// The cylinder query is the collision frame's hot path, and a node's own list
+// can be long: every triangle that straddles a dividing plane stays in the
+// node above it, so on hilly ground the root alone keeps whole contour lines.
+// InsertAll and Build therefore finish by taking a search index: one tree of
+// boxes over all triangles, each numbered in the order of the lists' walk.
+// The query takes from it the triangles whose box (padded for rounding)
+// comes within the bounding sphere's reach, puts them back in walk order,
+// and tests each one whose node the walk would reach (the node and all its
+// ancestors pass the node tests). So it reports the same hits in the same
+// order as walking every list; only the visited count drops, as it counts
+// the triangles that got the sphere test. Thin slivers, whose closest point
+// rounding could throw far off, are always tested when their node is
+// reached. Anything that changes the structure through the tree (Insert,
+// AddTriangle, Clear) drops the index, and the query walks the lists again
+// until the next InsertAll; the segment query always walks the lists.
+//
 // Adding a triangle after insertion drops the node structure (the triangle
 // array may move, and the lists point into it); insert again afterwards.
 #pragma once
@@ -34,6 +50,7 @@
 #include "Foundation/Vector3.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velmar
@@ -47,7 +64,8 @@ class TriangleOctree : public OctreeNode
 public:
     static constexpr float Tolerance = 0.001f;
 
-    TriangleOctree() = default;
+    TriangleOctree();
+    ~TriangleOctree();
 
     uint32_t AddVertex(const Vector3& vertex);
     // False, adding nothing, when an index names no vertex.
@@ -83,6 +101,7 @@ public:
     // The triangles the segment crosses, with the crossing points.
     bool IntersectSegment(const LineSegment& segment, std::vector<CollisionHit>& hits, bool stopAtFirst);
 
+    // Triangles given the sphere test, triangles that passed it, triangles hit.
     int32_t GetTrianglesVisited() const { return trianglesVisited; }
     int32_t GetTrianglesPassed() const { return trianglesPassed; }
     int32_t GetTrianglesHit() const { return trianglesHit; }
@@ -96,7 +115,20 @@ public:
     int32_t IndexOf(const CollisionTriangle* triangle) const;
 
 private:
+    class SearchIndex;
+
     void DropStructure();
+    // Takes the search index of the current nodes and lists.
+    void BuildSearchIndex();
+    // The cylinder query through the index, and by walking the lists.
+    bool IntersectCylinderIndexed(const AABB& box, const Cylinder& cylinder, std::vector<CollisionHit>& hits,
+                                  bool stopAtFirst);
+    bool IntersectCylinderByLists(const AABB& box, const Cylinder& cylinder, std::vector<CollisionHit>& hits,
+                                  bool stopAtFirst);
+    // The sphere test and then the exact cylinder test of one triangle, with
+    // the statistics; true when it was hit (and appended).
+    bool TestCylinderTriangle(const CollisionTriangle& triangle, const Sphere& sphere, const Cylinder& cylinder,
+                              std::vector<CollisionHit>& hits);
 
     std::vector<Vector3> vertices;
     std::vector<CollisionTriangle> triangles;
@@ -106,6 +138,8 @@ private:
     int32_t trianglesVisited = 0;
     int32_t trianglesPassed = 0;
     int32_t trianglesHit = 0;
+    // Null when no InsertAll or Build has finished since the last change.
+    std::unique_ptr<SearchIndex> searchIndex;
 };
 
 } // namespace velmar

@@ -389,16 +389,11 @@ void Engine::RegisterVariables()
     CreateBoolCopy(globals, "fullscreen", SettingFullscreen);
     CreateIntCopy(globals, "windowWidth", SettingWindowWidth);
     CreateIntCopy(globals, "windowHeight", SettingWindowHeight);
-    // The device's real back-buffer size, which windowed mode takes from the
-    // window, not the settings.
-    if (Variable* width = CreateVariable(globals, "displayWidth"))
-    {
-        width->Bind(graphicsDevice->GetWidthStorage());
-    }
-    if (Variable* height = CreateVariable(globals, "displayHeight"))
-    {
-        height->Bind(graphicsDevice->GetHeightStorage());
-    }
+    // Copies of the device's real back-buffer size, which windowed mode
+    // takes from the window, not the settings: a script that writes them
+    // must not change the size the 2D batcher scales by.
+    CreateIntCopy(globals, "displayWidth", graphicsDevice->GetWidth());
+    CreateIntCopy(globals, "displayHeight", graphicsDevice->GetHeight());
     CreateBoolCopy(globals, "vsyncLock", SettingVsyncLock);
     if (Variable* world = CreateVariable(globals, "world"))
     {

@@ -20,6 +20,14 @@ WorldManager::~WorldManager()
     stack.clear();
 }
 
+void WorldManager::Push(CodeSection* world)
+{
+    if (world != nullptr)
+    {
+        stack.push_back(world);
+    }
+}
+
 void WorldManager::Run()
 {
     nextWorld = SettingWorld;

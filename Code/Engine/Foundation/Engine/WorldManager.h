@@ -67,6 +67,10 @@ public:
     // it; else does nothing and returns null.
     CodeSection* ApplyWorldRequest();
 
+    // Puts a world on top of the stack without running it, as Run does just
+    // before it runs one; the stack owns it from then on. For code that
+    // drives a world's loading and frames itself, outside Run.
+    void Push(CodeSection* world);
     // The running world (the top of the stack), or null.
     CodeSection* GetCurrentWorld() const { return stack.empty() ? nullptr : stack.back(); }
     size_t GetWorldCount() const { return stack.size(); }

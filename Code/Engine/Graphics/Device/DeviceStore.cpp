@@ -9,6 +9,7 @@
 #include "Graphics/Device/DeviceDefaults.h"
 #include "Graphics/Device/DeviceFormats.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -206,12 +207,14 @@ void DeviceStore::PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVert
 }
 
 void DeviceStore::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
-                                               uint32_t primitiveCount)
+                                               uint32_t primitiveCount, uint32_t lowest, uint32_t highest)
 {
     (void)type;
     (void)baseVertexIndex;
     (void)startIndex;
     (void)primitiveCount;
+    (void)lowest;
+    (void)highest;
 }
 
 void DeviceStore::PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
@@ -465,6 +468,26 @@ void DeviceStore::ResetStates()
         constant.fill(0.0f);
     }
     inScene = false;
+    TouchAllVersions();
+}
+
+void DeviceStore::TouchAllVersions()
+{
+    const uint64_t now = NextVersion();
+    stateVersions.renderStates = now;
+    stateVersions.stageStates = now;
+    stateVersions.samplers.fill(now);
+    stateVersions.textures = now;
+    stateVersions.world = now;
+    stateVersions.view = now;
+    stateVersions.projection = now;
+    stateVersions.textureMatrices = now;
+    stateVersions.light = now;
+    stateVersions.material = now;
+    stateVersions.layout = now;
+    stateVersions.targets = now;
+    stateVersions.vertexConstants = now;
+    stateVersions.pixelConstants = now;
 }
 
 DeviceResult DeviceStore::CreateImplicitSurfaces()
@@ -925,10 +948,12 @@ void DeviceStore::UnbindSurface(DeviceSurface surface)
     if (renderTarget == surface)
     {
         renderTarget = DeviceSurface::None;
+        stateVersions.targets = NextVersion();
     }
     if (depthStencil == surface)
     {
         depthStencil = DeviceSurface::None;
+        stateVersions.targets = NextVersion();
     }
 }
 
@@ -947,6 +972,8 @@ DeviceResult DeviceStore::SetRenderTarget(uint32_t index, DeviceSurface surface)
     renderTarget = surface;
     // As with Direct3D, a new target resets the scissor rectangle to cover it.
     scissorRect = DeviceRect{0, 0, static_cast<int32_t>(stored->width), static_cast<int32_t>(stored->height)};
+    stateVersions.targets = NextVersion();
+    stateVersions.renderStates = NextVersion();
     return DeviceResult::Ok;
 }
 
@@ -969,7 +996,11 @@ DeviceResult DeviceStore::SetDepthStencilSurface(DeviceSurface surface)
             return DeviceResult::InvalidCall;
         }
     }
-    depthStencil = surface;
+    if (depthStencil != surface)
+    {
+        depthStencil = surface;
+        stateVersions.targets = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1190,6 +1221,7 @@ void DeviceStore::UnbindTexture(DeviceTexture texture)
         if (bound == texture)
         {
             bound = DeviceTexture::None;
+            stateVersions.textures = NextVersion();
         }
     }
 }
@@ -1244,6 +1276,7 @@ DeviceResult DeviceStore::LockBuffer(StoredBuffer& buffer, uint32_t offset, uint
         return DeviceResult::InvalidCall;
     }
     buffer.locked = true;
+    buffer.rangeBounds.clear();
     buffer.lockOffset = offset;
     buffer.lockSize = static_cast<uint32_t>(lockSize);
     buffer.lockFlags = flags;
@@ -1558,6 +1591,7 @@ DeviceResult DeviceStore::SetVertexShaderConstantF(uint32_t startRegister, const
     {
         return DeviceResult::InvalidCall;
     }
+    stateVersions.vertexConstants = NextVersion();
     return DeviceResult::Ok;
 }
 
@@ -1574,6 +1608,7 @@ DeviceResult DeviceStore::SetPixelShaderConstantF(uint32_t startRegister, const 
     {
         return DeviceResult::InvalidCall;
     }
+    stateVersions.pixelConstants = NextVersion();
     return DeviceResult::Ok;
 }
 
@@ -1591,7 +1626,12 @@ DeviceResult DeviceStore::SetRenderState(RenderState state, uint32_t value)
     {
         return DeviceResult::InvalidCall;
     }
-    renderStates[static_cast<uint32_t>(state)] = value;
+    uint32_t& stored = renderStates[static_cast<uint32_t>(state)];
+    if (stored != value)
+    {
+        stored = value;
+        stateVersions.renderStates = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1622,7 +1662,12 @@ DeviceResult DeviceStore::SetSamplerState(uint32_t sampler, SamplerState state, 
     {
         return DeviceResult::InvalidCall;
     }
-    samplerStates[sampler][static_cast<uint32_t>(state)] = value;
+    uint32_t& stored = samplerStates[sampler][static_cast<uint32_t>(state)];
+    if (stored != value)
+    {
+        stored = value;
+        stateVersions.samplers[sampler] = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1653,7 +1698,12 @@ DeviceResult DeviceStore::SetTextureStageState(uint32_t stage, TextureStageState
     {
         return DeviceResult::InvalidCall;
     }
-    stageStates[stage][static_cast<uint32_t>(state)] = value;
+    uint32_t& stored = stageStates[stage][static_cast<uint32_t>(state)];
+    if (stored != value)
+    {
+        stored = value;
+        stateVersions.stageStates = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1684,7 +1734,11 @@ DeviceResult DeviceStore::SetTexture(uint32_t stage, DeviceTexture texture)
     {
         return DeviceResult::InvalidCall;
     }
-    boundTextures[stage] = texture;
+    if (boundTextures[stage] != texture)
+    {
+        boundTextures[stage] = texture;
+        stateVersions.textures = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1704,19 +1758,29 @@ DeviceResult DeviceStore::SetTransform(TransformState state, const Matrix4& matr
     {
         return DeviceResult::InvalidCall;
     }
+    // The engine sends its matrices with every draw; most are the ones the
+    // device already holds.
+    const auto keep = [this, &matrix](Matrix4& stored, uint64_t& version) {
+        if (std::memcmp(stored.m, matrix.m, sizeof(matrix.m)) != 0)
+        {
+            stored = matrix;
+            version = NextVersion();
+        }
+    };
     switch (state)
     {
     case TransformState::World:
-        world = matrix;
+        keep(world, stateVersions.world);
         break;
     case TransformState::View:
-        view = matrix;
+        keep(view, stateVersions.view);
         break;
     case TransformState::Projection:
-        projection = matrix;
+        keep(projection, stateVersions.projection);
         break;
     default:
-        textureMatrices[static_cast<uint32_t>(state) - static_cast<uint32_t>(TransformState::Texture0)] = matrix;
+        keep(textureMatrices[static_cast<uint32_t>(state) - static_cast<uint32_t>(TransformState::Texture0)],
+             stateVersions.textureMatrices);
         break;
     }
     return DeviceResult::Ok;
@@ -1763,7 +1827,11 @@ DeviceResult DeviceStore::SetLight(uint32_t index, const DeviceLight& light)
     {
         return DeviceResult::InvalidCall;
     }
-    lights[index] = light;
+    if (std::memcmp(&lights[index], &light, sizeof(DeviceLight)) != 0)
+    {
+        lights[index] = light;
+        stateVersions.light = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1777,7 +1845,11 @@ DeviceResult DeviceStore::LightEnable(uint32_t index, bool enable)
     {
         return DeviceResult::InvalidCall;
     }
-    lightEnabled[index] = enable;
+    if (lightEnabled[index] != enable)
+    {
+        lightEnabled[index] = enable;
+        stateVersions.light = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1791,7 +1863,11 @@ DeviceResult DeviceStore::SetMaterial(const DeviceMaterial& deviceMaterial)
     {
         return DeviceResult::InvalidCall;
     }
-    material = deviceMaterial;
+    if (std::memcmp(&material, &deviceMaterial, sizeof(DeviceMaterial)) != 0)
+    {
+        material = deviceMaterial;
+        stateVersions.material = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1809,6 +1885,7 @@ DeviceResult DeviceStore::SetScissorRect(const DeviceRect& rect)
         return DeviceResult::InvalidCall;
     }
     scissorRect = rect;
+    stateVersions.renderStates = NextVersion();
     return DeviceResult::Ok;
 }
 
@@ -1822,8 +1899,12 @@ DeviceResult DeviceStore::SetFVF(uint32_t vertexFormat)
     {
         return DeviceResult::InvalidCall;
     }
-    fvf = vertexFormat;
-    declarationBound = DeviceVertexDeclaration::None;
+    if (fvf != vertexFormat || declarationBound != DeviceVertexDeclaration::None)
+    {
+        fvf = vertexFormat;
+        declarationBound = DeviceVertexDeclaration::None;
+        stateVersions.layout = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1839,8 +1920,12 @@ DeviceResult DeviceStore::SetVertexDeclaration(DeviceVertexDeclaration declarati
     {
         return DeviceResult::InvalidCall;
     }
-    declarationBound = declaration;
-    fvf = 0;
+    if (declarationBound != declaration || fvf != 0)
+    {
+        declarationBound = declaration;
+        fvf = 0;
+        stateVersions.layout = NextVersion();
+    }
     return DeviceResult::Ok;
 }
 
@@ -1927,7 +2012,7 @@ DeviceResult DeviceStore::DrawIndexedPrimitive(DevicePrimitive type, int32_t bas
         return DeviceResult::InvalidCall;
     }
     const StoredBuffer* vertices = FindVertexBuffer(stream.buffer);
-    const StoredBuffer* indexBuffer = FindIndexBuffer(indices);
+    StoredBuffer* indexBuffer = FindIndexBuffer(indices);
     if (vertices == nullptr || indexBuffer == nullptr || stream.stride == 0 || stream.offset >= vertices->length)
     {
         return DeviceResult::InvalidCall;
@@ -1946,28 +2031,59 @@ DeviceResult DeviceStore::DrawIndexedPrimitive(DevicePrimitive type, int32_t bas
     // Every index must name a vertex inside the stream: a draw never reads
     // past a buffer, whatever the content says.
     const int64_t available = static_cast<int64_t>((vertices->length - stream.offset) / stream.stride);
-    const uint8_t* bytes = indexBuffer->data.data() + static_cast<size_t>(startIndex) * indexSize;
-    for (uint64_t i = 0; i < indexCount; ++i)
+    const auto [lowest, highest] = IndexBounds(*indexBuffer, indexSize, startIndex, indexCount);
+    if (static_cast<int64_t>(lowest) + baseVertexIndex < 0 ||
+        static_cast<int64_t>(highest) + baseVertexIndex >= available)
+    {
+        return DeviceResult::InvalidCall;
+    }
+    PlatformDrawIndexedPrimitive(type, baseVertexIndex, startIndex, primitiveCount, lowest, highest);
+    return DeviceResult::Ok;
+}
+
+std::pair<uint32_t, uint32_t> DeviceStore::IndexBounds(StoredBuffer& indexBuffer, uint32_t indexSize,
+                                                       uint32_t startIndex, uint64_t indexCount)
+{
+    // A bound on the ranges kept: content draws a few per buffer, so only a
+    // pathological stream of ranges starts again.
+    constexpr size_t RangeLimit = 256;
+    const std::pair<uint32_t, uint64_t> range{startIndex, indexCount};
+    if (!indexBuffer.locked)
+    {
+        auto found = indexBuffer.rangeBounds.find(range);
+        if (found != indexBuffer.rangeBounds.end())
+        {
+            return found->second;
+        }
+    }
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
+    for (uint64_t i = startIndex; i < startIndex + indexCount; ++i)
     {
         uint32_t index = 0;
         if (indexSize == 4)
         {
-            std::memcpy(&index, bytes + i * 4, 4);
+            std::memcpy(&index, indexBuffer.data.data() + i * 4, 4);
         }
         else
         {
             uint16_t shortIndex = 0;
-            std::memcpy(&shortIndex, bytes + i * 2, 2);
+            std::memcpy(&shortIndex, indexBuffer.data.data() + i * 2, 2);
             index = shortIndex;
         }
-        const int64_t vertex = static_cast<int64_t>(index) + baseVertexIndex;
-        if (vertex < 0 || vertex >= available)
-        {
-            return DeviceResult::InvalidCall;
-        }
+        lowest = std::min(lowest, index);
+        highest = std::max(highest, index);
     }
-    PlatformDrawIndexedPrimitive(type, baseVertexIndex, startIndex, primitiveCount);
-    return DeviceResult::Ok;
+    // A locked buffer may still change under the caller's pointer.
+    if (!indexBuffer.locked)
+    {
+        if (indexBuffer.rangeBounds.size() >= RangeLimit)
+        {
+            indexBuffer.rangeBounds.clear();
+        }
+        indexBuffer.rangeBounds.emplace(range, std::pair<uint32_t, uint32_t>{lowest, highest});
+    }
+    return {lowest, highest};
 }
 
 DeviceResult DeviceStore::DrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,

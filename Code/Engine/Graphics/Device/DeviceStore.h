@@ -214,6 +214,32 @@ protected:
         uint32_t lockOffset = 0;
         uint32_t lockSize = 0;
         uint32_t lockFlags = 0;
+        // An index buffer's smallest and largest index per range drawn
+        // (first index and count), kept from one lock to the next so that a
+        // draw need not read every index it uses to check them.
+        std::map<std::pair<uint32_t, uint64_t>, std::pair<uint32_t, uint32_t>> rangeBounds;
+    };
+
+    // When each group of state last changed, as numbers from one counter
+    // that only grows: an implementation that remembers the numbers it has
+    // seen sends a group again only when its number has moved. A setter
+    // given the value already held moves nothing; a reset moves everything.
+    struct StateVersions
+    {
+        uint64_t renderStates = 1;
+        uint64_t stageStates = 1;
+        std::array<uint64_t, DeviceSamplerCount> samplers{};
+        uint64_t textures = 1;
+        uint64_t world = 1;
+        uint64_t view = 1;
+        uint64_t projection = 1;
+        uint64_t textureMatrices = 1;
+        uint64_t light = 1;
+        uint64_t material = 1;
+        uint64_t layout = 1;
+        uint64_t targets = 1;
+        uint64_t vertexConstants = 1;
+        uint64_t pixelConstants = 1;
     };
 
     struct StreamBinding
@@ -258,8 +284,10 @@ protected:
     virtual void PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil);
     virtual DeviceResult PlatformPresent() { return DeviceResult::Ok; }
     virtual void PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount);
+    // lowest and highest: the smallest and the largest index the draw reads
+    // (before the base is added).
     virtual void PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
-                                              uint32_t primitiveCount);
+                                              uint32_t primitiveCount, uint32_t lowest, uint32_t highest);
     // vertexBytes: the bytes of vertexData the draw reads; indexCount
     // indices of indexSize bytes (0 for the plain form).
     virtual void PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
@@ -303,6 +331,7 @@ protected:
     const Matrix4& GetProjection() const { return projection; }
     const Matrix4& GetTextureMatrix(uint32_t stage) const { return textureMatrices[stage % DeviceTextureStageCount]; }
     const StreamBinding& GetStream() const { return stream; }
+    const StateVersions& GetVersions() const { return stateVersions; }
     uint32_t GetFVF() const { return fvf; }
     DeviceSurface GetBackBufferSurface() const { return backBuffer; }
     DeviceSurface GetAutoDepthSurface() const { return autoDepth; }
@@ -324,6 +353,11 @@ private:
     void UnbindTexture(DeviceTexture texture);
     void UnbindSurface(DeviceSurface surface);
     DeviceResult LockBuffer(StoredBuffer& buffer, uint32_t offset, uint32_t size, void** data, uint32_t flags);
+    // The smallest and the largest index of the range.
+    static std::pair<uint32_t, uint32_t> IndexBounds(StoredBuffer& indexBuffer, uint32_t indexSize,
+                                                     uint32_t startIndex, uint64_t indexCount);
+    uint64_t NextVersion() { return ++versionCounter; }
+    void TouchAllVersions();
 
     bool deviceCreated = false;
     void* focusWindow = nullptr;
@@ -333,6 +367,8 @@ private:
     bool inScene = false;
     uint32_t presentCount = 0;
     uint32_t nextHandle = 1;
+    uint64_t versionCounter = 1;
+    StateVersions stateVersions;
 
     std::map<uint32_t, StoredTexture> textures;
     std::map<uint32_t, StoredSurface> surfaces;

@@ -2,8 +2,10 @@
 // draws. See GLDevice.h.
 //
 // OpenGL state is set where it is used (a clear forces its masks on and the
-// scissor off, a draw sets what its program needs), so no call depends on
-// what an earlier one left behind.
+// scissor off, a draw sets what its program needs). The draw path remembers
+// what it set (ContextCache) and sends only changes; every other place that
+// binds or changes OpenGL state tells that memory what it disturbed, so no
+// draw depends on what an earlier call left behind.
 #include "Graphics/Device/GLDevice.h"
 
 #include "Foundation/LogFile.h"
@@ -23,6 +25,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace velmar
@@ -490,15 +495,18 @@ AttributeFormat FindAttribute(const VertexElement& element)
 
 } // namespace
 
-// The programs made so far, by key, with their uniform locations. A key
-// whose program does not build keeps an entry without a program, so it is
-// neither tried nor logged again.
+// The fixed-function shaders made so far, by half key, and the programs
+// linked from their pairs, with their uniform locations and what their
+// uniforms hold. A shader that does not compile, or a pair that does not
+// link, keeps an entry without a name, so it is neither tried nor logged
+// again.
 struct GLDevice::ProgramCache
 {
     struct Program
     {
         GLuint name = 0;
         GLint worldView = -1;
+        GLint normalMatrix = -1;
         GLint projection = -1;
         GLint targetSize = -1;
         GLint textureMatrix = -1;
@@ -521,42 +529,117 @@ struct GLDevice::ProgramCache
         GLint stageConstant = -1;
         GLint alphaRef = -1;
         GLint depthBias = -1;
-        std::array<GLint, FixedFunctionStages> stageTexture{};
+
+        // The state versions whose values the uniforms hold (0: none yet).
+        uint64_t worldSeen = 0;
+        uint64_t viewSeen = 0;
+        uint64_t projectionSeen = 0;
+        uint64_t textureMatricesSeen = 0;
+        uint64_t materialSeen = 0;
+        uint64_t lightSeen = 0;
+        uint64_t lightViewSeen = 0;
+        uint64_t targetsSeen = 0;
+        uint64_t renderStatesSeen = 0;
+        uint64_t stageStatesSeen = 0;
+        // The render and stage states the uniforms were last set from.
+        bool valuesKnown = false;
+        std::array<uint32_t, 10> stateValues{};
+        std::array<uint32_t, FixedFunctionStages> stageConstants{};
     };
 
     // A bound on the programs kept: far more than the states any content
     // combines, so only a pathological stream of states starts again.
     static constexpr size_t Limit = 1024;
 
-    std::map<FixedFunctionKey, Program> programs;
+    std::unordered_map<FixedFunctionVertexKey, GLuint, FixedFunctionKeyHash> vertexShaders;
+    std::unordered_map<FixedFunctionFragmentKey, GLuint, FixedFunctionKeyHash> fragmentShaders;
+    std::unordered_map<uint64_t, Program> linked;
 
-    const Program* Find(const FixedFunctionKey& key);
+    // The key of the last draw and its program, and what the key was made
+    // from, so that a draw whose states did not move skips building it.
+    bool keyKnown = false;
+    FixedFunctionKey key;
+    Program* current = nullptr;
+    std::array<uint32_t, FixedFunctionKeyStates.size()> keyStates{};
+    uint64_t keyRenderStates = 0;
+    uint64_t keyStageStates = 0;
+    uint64_t keyLayout = 0;
+    uint64_t keyLight = 0;
+    uint32_t keyTextures = 0;
+
+    Program* Find(const FixedFunctionKey& key);
     void Clear();
+
+private:
+    template <typename Key>
+    static GLuint Shader(std::unordered_map<Key, GLuint, FixedFunctionKeyHash>& shaders, const Key& key,
+                         GLenum kind);
 };
 
-const GLDevice::ProgramCache::Program* GLDevice::ProgramCache::Find(const FixedFunctionKey& key)
+template <typename Key>
+GLuint GLDevice::ProgramCache::Shader(std::unordered_map<Key, GLuint, FixedFunctionKeyHash>& shaders, const Key& key,
+                                      GLenum kind)
 {
-    auto found = programs.find(key);
-    if (found != programs.end())
+    auto found = shaders.find(key);
+    if (found != shaders.end())
     {
-        return found->second.name != 0 ? &found->second : nullptr;
+        return found->second;
     }
-    if (programs.size() >= Limit)
+    std::string source;
+    if constexpr (std::is_same_v<Key, FixedFunctionVertexKey>)
+    {
+        source = GenerateFixedFunctionVertexSource(key);
+    }
+    else
+    {
+        source = GenerateFixedFunctionFragmentSource(key);
+    }
+    const GLuint shader = CompileShader(kind, source.c_str());
+    shaders.emplace(key, shader);
+    return shader;
+}
+
+GLDevice::ProgramCache::Program* GLDevice::ProgramCache::Find(const FixedFunctionKey& fullKey)
+{
+    if (linked.size() >= Limit)
     {
         Clear();
     }
-    const FixedFunctionSource source = GenerateFixedFunctionSource(key);
+    const GLuint vertex = Shader(vertexShaders, VertexKeyOf(fullKey), GL_VERTEX_SHADER);
+    const GLuint fragment = Shader(fragmentShaders, FragmentKeyOf(fullKey), GL_FRAGMENT_SHADER);
+    const uint64_t pair = (static_cast<uint64_t>(vertex) << 32) | fragment;
+    auto found = linked.find(pair);
+    if (found != linked.end())
+    {
+        return found->second.name != 0 ? &found->second : nullptr;
+    }
     Program program;
-    program.name = LinkProgram(source.vertex.c_str(), source.fragment.c_str());
+    if (vertex != 0 && fragment != 0)
+    {
+        program.name = glCreateProgram();
+        glAttachShader(program.name, vertex);
+        glAttachShader(program.name, fragment);
+        glLinkProgram(program.name);
+        glDetachShader(program.name, vertex);
+        glDetachShader(program.name, fragment);
+        GLint status = GL_FALSE;
+        glGetProgramiv(program.name, GL_LINK_STATUS, &status);
+        if (status != GL_TRUE)
+        {
+            glDeleteProgram(program.name);
+            program.name = 0;
+        }
+    }
     if (program.name == 0)
     {
         LogLine("Error: GLDevice, the fixed-function program for this state does not build\r\n");
-        programs.emplace(key, program);
+        linked.emplace(pair, program);
         return nullptr;
     }
     const GLuint name = program.name;
     auto location = [name](const char* uniform) { return glGetUniformLocation(name, uniform); };
     program.worldView = location("uWorldView");
+    program.normalMatrix = location("uNormalMatrix");
     program.projection = location("uProjection");
     program.targetSize = location("uTargetSize");
     program.textureMatrix = location("uTextureMatrix");
@@ -579,24 +662,38 @@ const GLDevice::ProgramCache::Program* GLDevice::ProgramCache::Find(const FixedF
     program.stageConstant = location("uStageConstant");
     program.alphaRef = location("uAlphaRef");
     program.depthBias = location("uDepthBias");
+    // Each stage's sampler reads the texture unit of its number, for good.
+    glUseProgram(name);
     for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
     {
         const std::string uniform = "uStageTexture" + std::to_string(stage);
-        program.stageTexture[stage] = location(uniform.c_str());
+        glUniform1i(location(uniform.c_str()), static_cast<GLint>(stage));
     }
-    return &programs.emplace(key, program).first->second;
+    return &linked.emplace(pair, program).first->second;
 }
 
 void GLDevice::ProgramCache::Clear()
 {
-    for (const auto& entry : programs)
+    for (const auto& entry : linked)
     {
         if (entry.second.name != 0)
         {
             glDeleteProgram(entry.second.name);
         }
     }
-    programs.clear();
+    for (const auto& entry : vertexShaders)
+    {
+        glDeleteShader(entry.second);
+    }
+    for (const auto& entry : fragmentShaders)
+    {
+        glDeleteShader(entry.second);
+    }
+    linked.clear();
+    vertexShaders.clear();
+    fragmentShaders.clear();
+    keyKnown = false;
+    current = nullptr;
 }
 
 // The programs linked from pairs of shaders, by the pair's handles. A pair
@@ -609,8 +706,10 @@ struct GLDevice::ShaderProgramCache
         GLuint name = 0;
         GLint targetSize = -1;
         GLint alphaTest = -1;
-        // Sampler uniform locations and their stages.
-        std::vector<std::pair<GLint, uint32_t>> samplers;
+        // The stages of the samplers (each uniform reads its stage's unit).
+        std::vector<uint32_t> samplers;
+        uint64_t targetsSeen = 0;
+        uint64_t renderStatesSeen = 0;
     };
 
     std::map<std::pair<uint32_t, uint32_t>, Program> programs;
@@ -645,6 +744,120 @@ struct GLDevice::ShaderProgramCache
             }
         }
         programs.clear();
+    }
+};
+
+// What the context holds as the draw path last set it. ~0u marks a binding
+// that is not known; a flag off, a group that must be sent again whole.
+struct GLDevice::ContextCache
+{
+    static constexpr GLuint Unknown = ~0u;
+
+    GLuint program = Unknown;
+    GLuint vertexArray = Unknown;
+    GLuint arrayBuffer = Unknown;
+    GLuint activeUnit = Unknown;
+    std::array<GLuint, DeviceSamplerCount> unitTextures{};
+
+    // The framebuffer: attached for this target and depth surface, bound,
+    // with the viewport on the target.
+    bool targetsReady = false;
+    bool targetsComplete = false;
+    DeviceSurface target = DeviceSurface::None;
+    DeviceSurface depth = DeviceSurface::None;
+    uint64_t targetsVersion = 0;
+    uint32_t targetWidth = 0;
+    uint32_t targetHeight = 0;
+
+    // One vertex array per buffer, offset, stride, declaration or FVF code
+    // and location scheme met, as a model keeps one per mesh: a draw of
+    // another model binds its array instead of pointing every attribute
+    // again. Each remembers its element buffer.
+    struct VertexArray
+    {
+        GLuint name = 0;
+        GLuint elementBuffer = Unknown;
+        bool hasPosition = false;
+    };
+    using VertexArrayKey = std::tuple<GLuint, uint32_t, uint32_t, uint32_t, uint32_t, bool>;
+    static constexpr size_t VertexArrayLimit = 512;
+    std::map<VertexArrayKey, VertexArray> vertexArrays;
+    // The draw's array, for as long as the key and the layout version hold.
+    VertexArray* layout = nullptr;
+    VertexArrayKey layoutKey;
+    uint64_t layoutVersion = 0;
+    // Which defaults the attributes that a vertex lacks read (context
+    // state, not an array's): 0 not known, 1 fixed-function, 2 shaders.
+    int attributeDefaults = 0;
+    // The elements of the last FVF code drawn with.
+    uint32_t fvf = 0;
+    std::vector<VertexElement> fvfElements;
+
+    // Each stage's texture as the store names it, with its OpenGL name and
+    // whether it has levels below the first.
+    struct Stage
+    {
+        bool known = false;
+        DeviceTexture texture = DeviceTexture::None;
+        GLuint name = 0;
+        bool hasMips = false;
+        // The stage's sampler object, its parameters' sampler-state version
+        // and mip choice, and whether it is bound to its unit.
+        GLuint sampler = 0;
+        uint64_t samplerVersion = 0;
+        bool samplerHasMips = false;
+        bool samplerBound = false;
+    };
+    std::array<Stage, DeviceSamplerCount> stages{};
+
+    // The raster state last sent, from the render states and the scissor
+    // rectangle it was made from.
+    bool rasterReady = false;
+    uint64_t rasterVersion = 0;
+    std::array<uint32_t, 27> rasterStates{};
+    DeviceRect rasterScissor;
+
+    // World x view and its normal matrix; the light in view space.
+    uint64_t worldViewWorld = 0;
+    uint64_t worldViewView = 0;
+    Matrix4 worldView;
+    std::array<float, 9> normalMatrix{};
+    uint64_t lightLight = 0;
+    uint64_t lightView = 0;
+    DeviceVector lightPosition;
+    DeviceVector lightDirection;
+
+    // The register files last uploaded into the constant blocks.
+    uint64_t vertexConstantsVersion = 0;
+    uint32_t vertexConstantsRegisters = 0;
+    uint64_t pixelConstantsVersion = 0;
+    uint32_t pixelConstantsRegisters = 0;
+
+    void Forget()
+    {
+        program = Unknown;
+        vertexArray = Unknown;
+        arrayBuffer = Unknown;
+        activeUnit = Unknown;
+        unitTextures.fill(Unknown);
+        targetsReady = false;
+        layout = nullptr;
+        attributeDefaults = 0;
+        for (auto& entry : vertexArrays)
+        {
+            entry.second.elementBuffer = Unknown;
+        }
+        for (Stage& stage : stages)
+        {
+            stage.known = false;
+            stage.samplerVersion = 0;
+            stage.samplerBound = false;
+        }
+        rasterReady = false;
+        worldViewWorld = 0;
+        lightLight = 0;
+        vertexConstantsVersion = 0;
+        pixelConstantsVersion = 0;
     }
 };
 
@@ -692,7 +905,8 @@ void UploadConstants(GLuint buffer, GLuint binding, uint32_t registers,
 } // namespace
 
 GLDevice::GLDevice()
-    : programs(std::make_unique<ProgramCache>()), shaderPrograms(std::make_unique<ShaderProgramCache>())
+    : programs(std::make_unique<ProgramCache>()), bound(std::make_unique<ContextCache>()),
+      shaderPrograms(std::make_unique<ShaderProgramCache>())
 {
 }
 
@@ -788,6 +1002,11 @@ DeviceResult GLDevice::PlatformCreateDevice(void* nativeWindow, const PresentPar
     glGenBuffers(1, &streamIndexBuffer);
     glGenBuffers(1, &vertexConstantBuffer);
     glGenBuffers(1, &pixelConstantBuffer);
+    for (ContextCache::Stage& stage : bound->stages)
+    {
+        glGenSamplers(1, &stage.sampler);
+    }
+    ForgetContextState();
     if (!CreateDrawProgram() || !CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight))
     {
         PlatformReleaseDevice();
@@ -846,6 +1065,17 @@ void GLDevice::PlatformReleaseDevice()
     glDeleteBuffers(1, &pixelConstantBuffer);
     vertexConstantBuffer = 0;
     pixelConstantBuffer = 0;
+    for (ContextCache::Stage& stage : bound->stages)
+    {
+        glDeleteSamplers(1, &stage.sampler);
+        stage.sampler = 0;
+    }
+    for (const auto& entry : bound->vertexArrays)
+    {
+        glDeleteVertexArrays(1, &entry.second.name);
+    }
+    bound->vertexArrays.clear();
+    ForgetContextState();
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteVertexArrays(1, &presentArray);
     presentArray = 0;
@@ -869,8 +1099,10 @@ DeviceResult GLDevice::PlatformReset(const PresentParameters& parameters)
     }
     SDL_GL_SetSwapInterval(parameters.presentationInterval == PresentInterval::One ? 1 : 0);
     DestroyBackBuffer();
-    return CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight) ? DeviceResult::Ok
-                                                                                     : DeviceResult::NotAvailable;
+    const bool created = CreateBackBuffer(parameters.backBufferWidth, parameters.backBufferHeight);
+    // A reset unbinds everything and the back buffer is new.
+    ForgetContextState();
+    return created ? DeviceResult::Ok : DeviceResult::NotAvailable;
 }
 
 bool GLDevice::CreateBackBuffer(uint32_t width, uint32_t height)
@@ -888,10 +1120,12 @@ bool GLDevice::CreateBackBuffer(uint32_t width, uint32_t height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
+    ForgetActiveUnitTexture();
     glBindFramebuffer(GL_FRAMEBUFFER, presentFramebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBufferTexture, 0);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bound->targetsReady = false;
     return complete && NoErrors();
 }
 
@@ -958,6 +1192,7 @@ bool GLDevice::PlatformTextureCreated(DeviceTexture texture)
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
+    ForgetActiveUnitTexture();
     // A one-level texture must say so, or sampling treats it as incomplete.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(stored->levels.size()) - 1);
@@ -992,6 +1227,17 @@ void GLDevice::PlatformTextureReleased(DeviceTexture texture)
     auto found = glTextures.find(static_cast<uint32_t>(texture));
     if (found != glTextures.end())
     {
+        // Deleting unbinds it everywhere, and its name may come back for
+        // another texture: nothing may still be remembered as holding it.
+        for (GLuint& unit : bound->unitTextures)
+        {
+            unit = unit == found->second ? 0 : unit;
+        }
+        for (ContextCache::Stage& stage : bound->stages)
+        {
+            stage.known = false;
+        }
+        bound->targetsReady = false;
         glDeleteTextures(1, &found->second);
         glTextures.erase(found);
     }
@@ -1013,6 +1259,7 @@ void GLDevice::PlatformTextureLevelLocked(DeviceTexture texture, uint32_t level,
         return;
     }
     glBindTexture(GL_TEXTURE_2D, found->second);
+    ForgetActiveUnitTexture();
     glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), entry->pixelFormat, entry->pixelType,
                   stored->levels[level].data());
 }
@@ -1030,6 +1277,7 @@ void GLDevice::PlatformTextureLevelUnlocked(DeviceTexture texture, uint32_t leve
     const GLsizei w = static_cast<GLsizei>(LevelDimension(stored->width, level));
     const GLsizei h = static_cast<GLsizei>(LevelDimension(stored->height, level));
     glBindTexture(GL_TEXTURE_2D, found->second);
+    ForgetActiveUnitTexture();
     if (entry->pixelFormat == 0)
     {
         glCompressedTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, entry->internalFormat,
@@ -1071,6 +1319,7 @@ void GLDevice::PlatformDepthSurfaceReleased(DeviceSurface surface)
     auto found = glDepthSurfaces.find(static_cast<uint32_t>(surface));
     if (found != glDepthSurfaces.end())
     {
+        bound->targetsReady = false;
         glDeleteRenderbuffers(1, &found->second);
         glDepthSurfaces.erase(found);
     }
@@ -1102,6 +1351,7 @@ void GLDevice::PlatformBackBufferUnlocked(uint32_t flags)
         return;
     }
     glBindTexture(GL_TEXTURE_2D, backBufferTexture);
+    ForgetActiveUnitTexture();
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(stored->width),
                     static_cast<GLsizei>(stored->height), entry->pixelFormat, entry->pixelType, stored->data.data());
 }
@@ -1118,16 +1368,18 @@ bool GLDevice::PlatformBufferCreated(bool vertex, uint32_t id)
     GLuint name = 0;
     glGenBuffers(1, &name);
     const GLenum target = vertex ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
-    if (!vertex)
+    // An element buffer binds through the upload vertex array.
+    if (vertex)
     {
-        // An element buffer binds through the vertex array.
-        glBindVertexArray(vertexArray);
+        BindArrayBuffer(name);
     }
-    glBindBuffer(target, name);
+    else
+    {
+        BindVertexArray(vertexArray);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    }
     glBufferData(target, static_cast<GLsizeiptr>(stored->length), stored->data.data(),
                  (stored->usage & DeviceUsage::Dynamic) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    glBindBuffer(target, 0);
-    glBindVertexArray(0);
     if (!NoErrors())
     {
         glDeleteBuffers(1, &name);
@@ -1148,15 +1400,17 @@ void GLDevice::PlatformBufferUnlocked(bool vertex, uint32_t id, uint32_t offset,
         return;
     }
     const GLenum target = vertex ? GL_ARRAY_BUFFER : GL_ELEMENT_ARRAY_BUFFER;
-    if (!vertex)
+    if (vertex)
     {
-        glBindVertexArray(vertexArray);
+        BindArrayBuffer(found->second);
     }
-    glBindBuffer(target, found->second);
+    else
+    {
+        BindVertexArray(vertexArray);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->second);
+    }
     glBufferSubData(target, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size),
                     stored->data.data() + offset);
-    glBindBuffer(target, 0);
-    glBindVertexArray(0);
 }
 
 void GLDevice::PlatformBufferReleased(bool vertex, uint32_t id)
@@ -1165,6 +1419,28 @@ void GLDevice::PlatformBufferReleased(bool vertex, uint32_t id)
     auto found = names.find(id);
     if (found != names.end())
     {
+        // Its name may come back for another buffer, which the remembered
+        // attributes and bindings must not be taken to point at.
+        bound->arrayBuffer = ContextCache::Unknown;
+        bound->layout = nullptr;
+        for (auto it = bound->vertexArrays.begin(); it != bound->vertexArrays.end();)
+        {
+            if (std::get<0>(it->first) == found->second)
+            {
+                if (bound->vertexArray == it->second.name)
+                {
+                    BindVertexArray(vertexArray);
+                }
+                glDeleteVertexArrays(1, &it->second.name);
+                it = bound->vertexArrays.erase(it);
+                continue;
+            }
+            if (it->second.elementBuffer == found->second)
+            {
+                it->second.elementBuffer = ContextCache::Unknown;
+            }
+            ++it;
+        }
         glDeleteBuffers(1, &found->second);
         names.erase(found);
     }
@@ -1207,13 +1483,95 @@ void GLDevice::PlatformShaderReleased(bool vertex, uint32_t id)
         return;
     }
     shaderPrograms->Forget(vertex, id);
+    bound->program = ContextCache::Unknown;
     glDeleteShader(found->second);
     shaders.erase(found);
+}
+
+void GLDevice::UseProgram(uint32_t name)
+{
+    if (bound->program != name)
+    {
+        glUseProgram(name);
+        bound->program = name;
+    }
+}
+
+void GLDevice::BindVertexArray(uint32_t name)
+{
+    if (bound->vertexArray != name)
+    {
+        glBindVertexArray(name);
+        bound->vertexArray = name;
+    }
+}
+
+void GLDevice::BindArrayBuffer(uint32_t name)
+{
+    if (bound->arrayBuffer != name)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        bound->arrayBuffer = name;
+    }
+}
+
+void GLDevice::BindElementBuffer(uint32_t name)
+{
+    // A draw binds into its own array; an upload into the upload array.
+    ContextCache::VertexArray* target = bound->layout;
+    if (target == nullptr || bound->vertexArray != target->name)
+    {
+        BindVertexArray(vertexArray);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+        return;
+    }
+    if (target->elementBuffer != name)
+    {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+        target->elementBuffer = name;
+    }
+}
+
+void GLDevice::ActiveUnit(uint32_t unit)
+{
+    if (bound->activeUnit != unit)
+    {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        bound->activeUnit = unit;
+    }
+}
+
+void GLDevice::ForgetActiveUnitTexture()
+{
+    if (bound->activeUnit < bound->unitTextures.size())
+    {
+        bound->unitTextures[bound->activeUnit] = ContextCache::Unknown;
+    }
+    else
+    {
+        bound->unitTextures.fill(ContextCache::Unknown);
+    }
+}
+
+void GLDevice::ForgetContextState()
+{
+    bound->Forget();
+    if (programs != nullptr)
+    {
+        programs->keyKnown = false;
+    }
 }
 
 bool GLDevice::BindTargets()
 {
     const DeviceSurface target = GetCurrentRenderTarget();
+    const DeviceSurface depthSurface = GetCurrentDepthStencil();
+    if (bound->targetsReady && bound->target == target && bound->depth == depthSurface &&
+        bound->targetsVersion == GetVersions().targets)
+    {
+        return bound->targetsComplete;
+    }
+    bound->targetsReady = false;
     StoredSurface* colour = FindSurface(target);
     if (colour == nullptr)
     {
@@ -1235,10 +1593,10 @@ bool GLDevice::BindTargets()
                                static_cast<GLint>(colour->level));
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-    StoredSurface* depth = FindSurface(GetCurrentDepthStencil());
+    StoredSurface* depth = FindSurface(depthSurface);
     if (depth != nullptr)
     {
-        auto found = glDepthSurfaces.find(static_cast<uint32_t>(GetCurrentDepthStencil()));
+        auto found = glDepthSurfaces.find(static_cast<uint32_t>(depthSurface));
         const GLDepthFormat* entry = FindGLDepthFormat(depth->format);
         if (found != glDepthSurfaces.end() && entry != nullptr)
         {
@@ -1249,7 +1607,14 @@ bool GLDevice::BindTargets()
     }
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, static_cast<GLsizei>(colour->width), static_cast<GLsizei>(colour->height));
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bound->targetsReady = true;
+    bound->targetsComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bound->target = target;
+    bound->depth = depthSurface;
+    bound->targetsVersion = GetVersions().targets;
+    bound->targetWidth = colour->width;
+    bound->targetHeight = colour->height;
+    return bound->targetsComplete;
 }
 
 void GLDevice::PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t stencil)
@@ -1258,7 +1623,9 @@ void GLDevice::PlatformClear(uint32_t flags, uint32_t colour, float z, uint32_t 
     {
         return;
     }
-    // As Direct3D's clear: every mask on, no scissor.
+    // As Direct3D's clear: every mask on, no scissor. The draw path sends
+    // its own raster state again afterwards.
+    bound->rasterReady = false;
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -1296,6 +1663,8 @@ DeviceResult GLDevice::PlatformPresent()
     // blitted: the same picture, and Mesa's blit into a window keeps memory
     // it never frees.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bound->targetsReady = false;
+    bound->rasterReady = false;
     glViewport(0, 0, drawableWidth, drawableHeight);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
@@ -1303,18 +1672,22 @@ DeviceResult GLDevice::PlatformPresent()
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(presentProgram);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    UseProgram(presentProgram);
     glUniform1i(uniformPresentImage, 0);
-    glActiveTexture(GL_TEXTURE0);
+    ActiveUnit(0);
+    // The image's own filter, not stage 0's sampler.
+    glBindSampler(0, 0);
+    bound->stages[0].samplerBound = false;
     glBindTexture(GL_TEXTURE_2D, backBufferTexture);
+    bound->unitTextures[0] = backBufferTexture;
     const GLint filter = sameSize ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindVertexArray(presentArray);
+    BindVertexArray(presentArray);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
     SDL_GL_SwapWindow(sdlWindow);
     return DeviceResult::Ok;
 }
@@ -1325,6 +1698,109 @@ void GLDevice::ReleasePrograms()
     {
         programs->Clear();
     }
+    if (bound != nullptr)
+    {
+        bound->program = ContextCache::Unknown;
+    }
+}
+
+const std::vector<VertexElement>& GLDevice::CurrentElements()
+{
+    if (const std::vector<VertexElement>* declared = FindDeclaration(GetCurrentDeclaration()))
+    {
+        return *declared;
+    }
+    if (bound->fvf != GetFVF() || bound->fvfElements.empty())
+    {
+        bound->fvf = GetFVF();
+        bound->fvfElements = ElementsFromFVF(GetFVF());
+    }
+    return bound->fvfElements;
+}
+
+bool GLDevice::SetVertexLayout(uint32_t arrayBuffer, uint32_t offset, uint32_t stride, bool shaderLocations)
+{
+    ContextCache& c = *bound;
+    const int defaults = shaderLocations ? 2 : 1;
+    if (c.attributeDefaults != defaults)
+    {
+        // What a vertex lacks reads as Direct3D's defaults: white diffuse,
+        // no specular, no normal.
+        if (shaderLocations)
+        {
+            for (GLuint attribute = 0; attribute < ShaderAttributeCount; ++attribute)
+            {
+                glVertexAttrib4f(attribute, 0.0f, 0.0f, 0.0f, 1.0f);
+            }
+            glVertexAttrib4f(ShaderInputLocation(DeclUsage::Colour, 0), 1.0f, 1.0f, 1.0f, 1.0f);
+            glVertexAttrib4f(ShaderInputLocation(DeclUsage::Colour, 1), 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        else
+        {
+            glVertexAttrib4f(FixedFunctionAttribute::Normal, 0.0f, 0.0f, 0.0f, 1.0f);
+            glVertexAttrib4f(FixedFunctionAttribute::Diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
+            glVertexAttrib4f(FixedFunctionAttribute::Specular, 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        c.attributeDefaults = defaults;
+    }
+    const ContextCache::VertexArrayKey key{arrayBuffer,
+                                           offset,
+                                           stride,
+                                           static_cast<uint32_t>(GetCurrentDeclaration()),
+                                           GetFVF(),
+                                           shaderLocations};
+    if (c.layout != nullptr && c.layoutKey == key && c.layoutVersion == GetVersions().layout)
+    {
+        BindVertexArray(c.layout->name);
+        return c.layout->hasPosition;
+    }
+    auto found = c.vertexArrays.find(key);
+    if (found != c.vertexArrays.end())
+    {
+        c.layout = &found->second;
+        c.layoutKey = key;
+        c.layoutVersion = GetVersions().layout;
+        BindVertexArray(found->second.name);
+        return found->second.hasPosition;
+    }
+    if (c.vertexArrays.size() >= ContextCache::VertexArrayLimit)
+    {
+        BindVertexArray(vertexArray);
+        for (const auto& entry : c.vertexArrays)
+        {
+            glDeleteVertexArrays(1, &entry.second.name);
+        }
+        c.vertexArrays.clear();
+    }
+    ContextCache::VertexArray created;
+    glGenVertexArrays(1, &created.name);
+    BindVertexArray(created.name);
+    BindArrayBuffer(arrayBuffer);
+    for (const VertexElement& element : CurrentElements())
+    {
+        if (element.stream == DeclEndStream)
+        {
+            break;
+        }
+        const AttributeFormat format = FindAttribute(element);
+        const int location =
+            shaderLocations ? (format.size == 0 ? -1 : ShaderInputLocation(element.usage, element.usageIndex))
+                            : format.location;
+        if (location < 0 || element.stream != 0)
+        {
+            continue;
+        }
+        created.hasPosition =
+            created.hasPosition || format.location == static_cast<GLint>(FixedFunctionAttribute::Position);
+        glEnableVertexAttribArray(static_cast<GLuint>(location));
+        glVertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalised,
+                              static_cast<GLsizei>(stride),
+                              reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + element.offset)));
+    }
+    c.layout = &c.vertexArrays.emplace(key, created).first->second;
+    c.layoutKey = key;
+    c.layoutVersion = GetVersions().layout;
+    return created.hasPosition;
 }
 
 bool GLDevice::PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t stride)
@@ -1337,154 +1813,296 @@ bool GLDevice::PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t strid
     {
         return PrepareShaderDraw(arrayBuffer, offset, stride);
     }
-    FixedFunctionInputs inputs;
-    const std::vector<VertexElement>* declared = FindDeclaration(GetCurrentDeclaration());
-    inputs.elements = declared != nullptr ? *declared : ElementsFromFVF(GetFVF());
-    for (const RenderStateDefault& entry : RenderStateDefaults)
-    {
-        inputs.renderStates[static_cast<uint32_t>(entry.state)] = GetState(entry.state);
-    }
+    const StateVersions& versions = GetVersions();
+    ProgramCache& cache = *programs;
+
+    // The key is built again only when something it is made from moved.
+    uint32_t textureMask = 0;
     for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
     {
-        for (TextureStageState state : TextureStageStateList)
-        {
-            inputs.stageStates[stage][static_cast<uint32_t>(state)] = GetStage(stage, state);
-        }
-        inputs.textureBound[stage] = glTextures.count(static_cast<uint32_t>(GetBoundTexture(stage))) != 0;
+        textureMask |= GetBoundTexture(stage) != DeviceTexture::None ? 1u << stage : 0u;
     }
-    inputs.lightEnabled = IsLightEnabled(0);
-    inputs.lightType = GetLight(0).type;
-    const FixedFunctionKey key = BuildFixedFunctionKey(inputs);
-    const ProgramCache::Program* program = programs->Find(key);
+    bool keyMoved = !cache.keyKnown || cache.keyStageStates != versions.stageStates ||
+                    cache.keyLayout != versions.layout || cache.keyLight != versions.light ||
+                    cache.keyTextures != textureMask;
+    if (!keyMoved && cache.keyRenderStates != versions.renderStates)
+    {
+        for (size_t i = 0; i < FixedFunctionKeyStates.size() && !keyMoved; ++i)
+        {
+            keyMoved = GetState(FixedFunctionKeyStates[i]) != cache.keyStates[i];
+        }
+        cache.keyRenderStates = versions.renderStates;
+    }
+    if (keyMoved)
+    {
+        FixedFunctionInputs inputs;
+        inputs.elements = CurrentElements();
+        for (const RenderStateDefault& entry : RenderStateDefaults)
+        {
+            inputs.renderStates[static_cast<uint32_t>(entry.state)] = GetState(entry.state);
+        }
+        for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+        {
+            for (TextureStageState state : TextureStageStateList)
+            {
+                inputs.stageStates[stage][static_cast<uint32_t>(state)] = GetStage(stage, state);
+            }
+            inputs.textureBound[stage] = (textureMask & (1u << stage)) != 0;
+        }
+        inputs.lightEnabled = IsLightEnabled(0);
+        inputs.lightType = GetLight(0).type;
+        const FixedFunctionKey key = BuildFixedFunctionKey(inputs);
+        if (!cache.keyKnown || !(key == cache.key) || cache.current == nullptr)
+        {
+            cache.key = key;
+            cache.current = cache.Find(key);
+            // Making a program uses it, and may have dropped the others.
+            bound->program = ContextCache::Unknown;
+        }
+        cache.keyKnown = true;
+        for (size_t i = 0; i < FixedFunctionKeyStates.size(); ++i)
+        {
+            cache.keyStates[i] = GetState(FixedFunctionKeyStates[i]);
+        }
+        cache.keyRenderStates = versions.renderStates;
+        cache.keyStageStates = versions.stageStates;
+        cache.keyLayout = versions.layout;
+        cache.keyLight = versions.light;
+        cache.keyTextures = textureMask;
+    }
+    ProgramCache::Program* program = cache.current;
     if (program == nullptr)
     {
         return false;
     }
-
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-    const GLuint attributeCount = FixedFunctionAttribute::TexCoord0 + FixedFunctionCoordinateSets;
-    for (GLuint attribute = 0; attribute < attributeCount; ++attribute)
-    {
-        glDisableVertexAttribArray(attribute);
-    }
-    // What a vertex lacks reads as Direct3D's defaults: white diffuse, no
-    // specular, no normal.
-    glVertexAttrib4f(FixedFunctionAttribute::Normal, 0.0f, 0.0f, 0.0f, 1.0f);
-    glVertexAttrib4f(FixedFunctionAttribute::Diffuse, 1.0f, 1.0f, 1.0f, 1.0f);
-    glVertexAttrib4f(FixedFunctionAttribute::Specular, 0.0f, 0.0f, 0.0f, 0.0f);
-    bool hasPosition = false;
-    for (const VertexElement& element : inputs.elements)
-    {
-        if (element.stream == DeclEndStream)
-        {
-            break;
-        }
-        const AttributeFormat format = FindAttribute(element);
-        if (format.location < 0 || element.stream != 0)
-        {
-            continue;
-        }
-        hasPosition = hasPosition || format.location == static_cast<GLint>(FixedFunctionAttribute::Position);
-        const GLuint location = static_cast<GLuint>(format.location);
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, format.size, format.type, format.normalised, static_cast<GLsizei>(stride),
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + element.offset)));
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (!hasPosition)
+    if (!SetVertexLayout(arrayBuffer, offset, stride, false))
     {
         return false;
     }
+    UseProgram(program->name);
+    ContextCache& c = *bound;
 
-    glUseProgram(program->name);
-    const StoredSurface* target = FindSurface(GetCurrentRenderTarget());
-    glUniform2f(program->targetSize, static_cast<float>(target->width), static_cast<float>(target->height));
-    const Matrix4 worldView = GetWorld() * GetView();
-    glUniformMatrix4fv(program->worldView, 1, GL_FALSE, worldView.m);
-    glUniformMatrix4fv(program->projection, 1, GL_FALSE, GetProjection().m);
-    std::array<float, 16 * FixedFunctionStages> matrixUniforms{};
-    for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+    if (program->targetsSeen != versions.targets)
     {
-        std::memcpy(&matrixUniforms[stage * 16], GetTextureMatrix(stage).m, sizeof(float) * 16);
+        glUniform2f(program->targetSize, static_cast<float>(c.targetWidth), static_cast<float>(c.targetHeight));
+        program->targetsSeen = versions.targets;
     }
-    glUniformMatrix4fv(program->textureMatrix, static_cast<GLsizei>(FixedFunctionStages), GL_FALSE,
-                       matrixUniforms.data());
-
-    const DeviceMaterial& deviceMaterial = GetMaterial();
-    SetColour(program->materialDiffuse, deviceMaterial.diffuse);
-    SetColour(program->materialAmbient, deviceMaterial.ambient);
-    SetColour(program->materialSpecular, deviceMaterial.specular);
-    SetColour(program->materialEmissive, deviceMaterial.emissive);
-    glUniform1f(program->materialPower, deviceMaterial.power);
-    SetColour(program->globalAmbient, GetState(RenderState::Ambient));
+    if (c.worldViewWorld != versions.world || c.worldViewView != versions.view)
+    {
+        c.worldView = GetWorld() * GetView();
+        // The inverse transpose of the 3 x 3 part, as GLSL's column-major
+        // mat3 of the row-vector matrix: the inverse of that part itself.
+        const float* m = c.worldView.m;
+        const float a = m[0], b = m[1], d = m[2], e = m[4], f = m[5], g = m[6], h = m[8], i = m[9], k = m[10];
+        const float c00 = f * k - g * i;
+        const float c01 = g * h - e * k;
+        const float c02 = e * i - f * h;
+        const float determinant = a * c00 + b * c01 + d * c02;
+        const float r = determinant != 0.0f ? 1.0f / determinant : 0.0f;
+        // inverse(M)(row, column), stored column by column.
+        c.normalMatrix = {c00 * r,
+                          c01 * r,
+                          c02 * r,
+                          (d * i - b * k) * r,
+                          (a * k - d * h) * r,
+                          (b * h - a * i) * r,
+                          (b * g - d * f) * r,
+                          (d * e - a * g) * r,
+                          (a * f - b * e) * r};
+        c.worldViewWorld = versions.world;
+        c.worldViewView = versions.view;
+    }
+    if (program->worldSeen != versions.world || program->viewSeen != versions.view)
+    {
+        glUniformMatrix4fv(program->worldView, 1, GL_FALSE, c.worldView.m);
+        glUniformMatrix3fv(program->normalMatrix, 1, GL_FALSE, c.normalMatrix.data());
+        program->worldSeen = versions.world;
+        program->viewSeen = versions.view;
+    }
+    if (program->projectionSeen != versions.projection)
+    {
+        glUniformMatrix4fv(program->projection, 1, GL_FALSE, GetProjection().m);
+        program->projectionSeen = versions.projection;
+    }
+    if (program->textureMatricesSeen != versions.textureMatrices)
+    {
+        std::array<float, 16 * FixedFunctionStages> matrixUniforms{};
+        for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+        {
+            std::memcpy(&matrixUniforms[stage * 16], GetTextureMatrix(stage).m, sizeof(float) * 16);
+        }
+        glUniformMatrix4fv(program->textureMatrix, static_cast<GLsizei>(FixedFunctionStages), GL_FALSE,
+                           matrixUniforms.data());
+        program->textureMatricesSeen = versions.textureMatrices;
+    }
+    if (program->materialSeen != versions.material)
+    {
+        const DeviceMaterial& deviceMaterial = GetMaterial();
+        SetColour(program->materialDiffuse, deviceMaterial.diffuse);
+        SetColour(program->materialAmbient, deviceMaterial.ambient);
+        SetColour(program->materialSpecular, deviceMaterial.specular);
+        SetColour(program->materialEmissive, deviceMaterial.emissive);
+        glUniform1f(program->materialPower, deviceMaterial.power);
+        program->materialSeen = versions.material;
+    }
     // The light is given in world space; the programs light in view space.
     const DeviceLight& light = GetLight(0);
-    SetColour(program->lightDiffuse, light.diffuse);
-    SetColour(program->lightSpecular, light.specular);
-    SetColour(program->lightAmbient, light.ambient);
-    const DeviceVector position = TransformPoint(light.position, GetView());
-    glUniform3f(program->lightPosition, position.x, position.y, position.z);
-    const DeviceVector direction = TransformDirection(light.direction, GetView());
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    const float toLight = length > 0.0f ? -1.0f / length : 0.0f;
-    glUniform3f(program->lightDirection, direction.x * toLight, direction.y * toLight, direction.z * toLight);
-    glUniform3f(program->lightAttenuation, light.attenuation0, light.attenuation1, light.attenuation2);
-    glUniform1f(program->lightRange, light.range);
-    const std::array<float, 4> fog = ARGBToRGBA(GetState(RenderState::FogColour));
-    glUniform3f(program->fogColour, fog[0], fog[1], fog[2]);
-    glUniform3f(program->fogParams, FloatState(GetState(RenderState::FogStart)),
-                FloatState(GetState(RenderState::FogEnd)), FloatState(GetState(RenderState::FogDensity)));
-    SetColour(program->textureFactor, GetState(RenderState::TextureFactor));
-    std::array<float, 4 * FixedFunctionStages> constants{};
-    for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+    if (c.lightLight != versions.light || c.lightView != versions.view)
     {
-        const std::array<float, 4> rgba = ARGBToRGBA(GetStage(stage, TextureStageState::Constant));
-        std::memcpy(&constants[stage * 4], rgba.data(), sizeof(rgba));
+        c.lightPosition = TransformPoint(light.position, GetView());
+        const DeviceVector direction = TransformDirection(light.direction, GetView());
+        const float length =
+            std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+        const float toLight = length > 0.0f ? -1.0f / length : 0.0f;
+        c.lightDirection = DeviceVector{direction.x * toLight, direction.y * toLight, direction.z * toLight};
+        c.lightLight = versions.light;
+        c.lightView = versions.view;
     }
-    glUniform4fv(program->stageConstant, static_cast<GLsizei>(FixedFunctionStages), constants.data());
-    glUniform1f(program->alphaRef, static_cast<float>(GetState(RenderState::AlphaRef) & 0xFF));
-    glUniform2f(program->depthBias, FloatState(GetState(RenderState::DepthBias)),
-                FloatState(GetState(RenderState::SlopeScaleDepthBias)));
-
-    for (uint32_t stage = 0; stage < key.stageCount; ++stage)
+    if (program->lightSeen != versions.light || program->lightViewSeen != versions.view)
     {
-        if (key.stages[stage].hasTexture == 0)
+        SetColour(program->lightDiffuse, light.diffuse);
+        SetColour(program->lightSpecular, light.specular);
+        SetColour(program->lightAmbient, light.ambient);
+        glUniform3f(program->lightPosition, c.lightPosition.x, c.lightPosition.y, c.lightPosition.z);
+        glUniform3f(program->lightDirection, c.lightDirection.x, c.lightDirection.y, c.lightDirection.z);
+        glUniform3f(program->lightAttenuation, light.attenuation0, light.attenuation1, light.attenuation2);
+        glUniform1f(program->lightRange, light.range);
+        program->lightSeen = versions.light;
+        program->lightViewSeen = versions.view;
+    }
+    if (program->renderStatesSeen != versions.renderStates || program->stageStatesSeen != versions.stageStates)
+    {
+        // Each value is compared with what its uniform holds: a material
+        // change moves the texture factor and little else.
+        const std::array<uint32_t, 10> values = {GetState(RenderState::Ambient),
+                                                 GetState(RenderState::FogColour),
+                                                 GetState(RenderState::FogStart),
+                                                 GetState(RenderState::FogEnd),
+                                                 GetState(RenderState::FogDensity),
+                                                 GetState(RenderState::TextureFactor),
+                                                 GetState(RenderState::AlphaRef),
+                                                 GetState(RenderState::DepthBias),
+                                                 GetState(RenderState::SlopeScaleDepthBias),
+                                                 0};
+        const bool known = program->valuesKnown;
+        std::array<uint32_t, 10>& held = program->stateValues;
+        const auto moved = [&](std::initializer_list<size_t> positions) {
+            bool any = !known;
+            for (size_t index : positions)
+            {
+                any = any || held[index] != values[index];
+            }
+            return any;
+        };
+        if (moved({0}))
         {
-            continue;
+            SetColour(program->globalAmbient, values[0]);
         }
-        BindStageTexture(stage);
-        glUniform1i(program->stageTexture[stage], static_cast<GLint>(stage));
+        if (moved({1}))
+        {
+            const std::array<float, 4> fog = ARGBToRGBA(values[1]);
+            glUniform3f(program->fogColour, fog[0], fog[1], fog[2]);
+        }
+        if (moved({2, 3, 4}))
+        {
+            glUniform3f(program->fogParams, FloatState(values[2]), FloatState(values[3]), FloatState(values[4]));
+        }
+        if (moved({5}))
+        {
+            SetColour(program->textureFactor, values[5]);
+        }
+        if (moved({6}))
+        {
+            glUniform1f(program->alphaRef, static_cast<float>(values[6] & 0xFF));
+        }
+        if (moved({7, 8}))
+        {
+            glUniform2f(program->depthBias, FloatState(values[7]), FloatState(values[8]));
+        }
+        std::array<uint32_t, FixedFunctionStages> stageConstants{};
+        for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+        {
+            stageConstants[stage] = GetStage(stage, TextureStageState::Constant);
+        }
+        if (!known || stageConstants != program->stageConstants)
+        {
+            std::array<float, 4 * FixedFunctionStages> constants{};
+            for (uint32_t stage = 0; stage < FixedFunctionStages; ++stage)
+            {
+                const std::array<float, 4> rgba = ARGBToRGBA(stageConstants[stage]);
+                std::memcpy(&constants[stage * 4], rgba.data(), sizeof(rgba));
+            }
+            glUniform4fv(program->stageConstant, static_cast<GLsizei>(FixedFunctionStages), constants.data());
+            program->stageConstants = stageConstants;
+        }
+        held = values;
+        program->valuesKnown = true;
+        program->renderStatesSeen = versions.renderStates;
+        program->stageStatesSeen = versions.stageStates;
     }
-    glActiveTexture(GL_TEXTURE0);
+
+    for (uint32_t stage = 0; stage < cache.key.stageCount; ++stage)
+    {
+        if (cache.key.stages[stage].hasTexture != 0)
+        {
+            BindStageTexture(stage);
+        }
+    }
     ApplyRasterState();
     return true;
 }
 
 bool GLDevice::BindStageTexture(uint32_t stage)
 {
-    const DeviceTexture bound = GetBoundTexture(stage);
-    auto found = glTextures.find(static_cast<uint32_t>(bound));
-    glActiveTexture(GL_TEXTURE0 + stage);
-    if (found == glTextures.end())
+    if (stage >= bound->stages.size())
     {
-        glBindTexture(GL_TEXTURE_2D, 0);
         return false;
     }
-    const StoredTexture* stored = FindTexture(bound);
-    glBindTexture(GL_TEXTURE_2D, found->second);
-    const bool hasMips = stored != nullptr && stored->levels.size() > 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(stage, SamplerState::AddressU)));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(stage, SamplerState::AddressV)));
-    const uint32_t magFilter = GetSampler(stage, SamplerState::MagFilter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    magFilter == TextureFilterValue::Point || magFilter == TextureFilterValue::None ? GL_NEAREST
-                                                                                                   : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    GLMinFilter(GetSampler(stage, SamplerState::MinFilter), GetSampler(stage, SamplerState::MipFilter),
-                                hasMips));
-    const std::array<float, 4> border = ARGBToRGBA(GetSampler(stage, SamplerState::BorderColour));
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border.data());
+    ContextCache::Stage& entry = bound->stages[stage];
+    const DeviceTexture texture = GetBoundTexture(stage);
+    if (!entry.known || entry.texture != texture)
+    {
+        auto found = glTextures.find(static_cast<uint32_t>(texture));
+        const StoredTexture* stored = FindTexture(texture);
+        entry.known = true;
+        entry.texture = texture;
+        entry.name = found != glTextures.end() ? found->second : 0;
+        entry.hasMips = stored != nullptr && stored->levels.size() > 1;
+    }
+    if (bound->unitTextures[stage] != entry.name)
+    {
+        ActiveUnit(stage);
+        glBindTexture(GL_TEXTURE_2D, entry.name);
+        bound->unitTextures[stage] = entry.name;
+    }
+    if (entry.name == 0)
+    {
+        return false;
+    }
+    const uint64_t samplerVersion = GetVersions().samplers[stage];
+    if (entry.samplerVersion != samplerVersion || entry.samplerHasMips != entry.hasMips)
+    {
+        const GLuint sampler = entry.sampler;
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLAddress(GetSampler(stage, SamplerState::AddressU)));
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLAddress(GetSampler(stage, SamplerState::AddressV)));
+        const uint32_t magFilter = GetSampler(stage, SamplerState::MagFilter);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                            magFilter == TextureFilterValue::Point || magFilter == TextureFilterValue::None
+                                ? GL_NEAREST
+                                : GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
+                            GLMinFilter(GetSampler(stage, SamplerState::MinFilter),
+                                        GetSampler(stage, SamplerState::MipFilter), entry.hasMips));
+        const std::array<float, 4> border = ARGBToRGBA(GetSampler(stage, SamplerState::BorderColour));
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
+        entry.samplerVersion = samplerVersion;
+        entry.samplerHasMips = entry.hasMips;
+    }
+    if (!entry.samplerBound)
+    {
+        glBindSampler(stage, entry.sampler);
+        entry.samplerBound = true;
+    }
     return true;
 }
 
@@ -1531,81 +2149,114 @@ bool GLDevice::PrepareShaderDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t
             BindConstantBlock(linked, DeviceShaderNames::PixelConstantBlock, PixelConstantBinding);
             program.targetSize = glGetUniformLocation(linked, DeviceShaderNames::TargetSizeUniform);
             program.alphaTest = glGetUniformLocation(linked, DeviceShaderNames::AlphaTestUniform);
+            // Each sampler reads its stage's texture unit, for good.
+            UseProgram(linked);
             for (const DeviceShaderSampler& sampler : pixelCode->samplers)
             {
-                program.samplers.emplace_back(glGetUniformLocation(linked, sampler.name.c_str()), sampler.stage);
+                glUniform1i(glGetUniformLocation(linked, sampler.name.c_str()), static_cast<GLint>(sampler.stage));
+                program.samplers.push_back(sampler.stage);
             }
         }
         cached = shaderPrograms->programs.emplace(pair, std::move(program)).first;
     }
-    const ShaderProgramCache::Program& program = cached->second;
+    ShaderProgramCache::Program& program = cached->second;
     if (program.name == 0)
     {
         return false;
     }
 
-    // Each element goes to the location of its semantic; what a vertex
-    // lacks reads as the fixed-function defaults.
-    const std::vector<VertexElement>* declared = FindDeclaration(GetCurrentDeclaration());
-    const std::vector<VertexElement> elements = declared != nullptr ? *declared : ElementsFromFVF(GetFVF());
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-    for (GLuint attribute = 0; attribute < ShaderAttributeCount; ++attribute)
+    SetVertexLayout(arrayBuffer, offset, stride, true);
+    UseProgram(program.name);
+    const StateVersions& versions = GetVersions();
+    if (program.targetsSeen != versions.targets)
     {
-        glDisableVertexAttribArray(attribute);
-        glVertexAttrib4f(attribute, 0.0f, 0.0f, 0.0f, 1.0f);
+        glUniform2f(program.targetSize, static_cast<float>(bound->targetWidth),
+                    static_cast<float>(bound->targetHeight));
+        program.targetsSeen = versions.targets;
     }
-    glVertexAttrib4f(ShaderInputLocation(DeclUsage::Colour, 0), 1.0f, 1.0f, 1.0f, 1.0f);
-    glVertexAttrib4f(ShaderInputLocation(DeclUsage::Colour, 1), 0.0f, 0.0f, 0.0f, 0.0f);
-    for (const VertexElement& element : elements)
+    if (program.renderStatesSeen != versions.renderStates)
     {
-        if (element.stream == DeclEndStream)
-        {
-            break;
-        }
-        const AttributeFormat format = FindAttribute(element);
-        const int location = ShaderInputLocation(element.usage, element.usageIndex);
-        if (format.size == 0 || location < 0 || element.stream != 0)
-        {
-            continue;
-        }
-        glEnableVertexAttribArray(static_cast<GLuint>(location));
-        glVertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalised,
-                              static_cast<GLsizei>(stride),
-                              reinterpret_cast<const void*>(static_cast<uintptr_t>(offset + element.offset)));
+        glUniform4f(program.alphaTest, GetState(RenderState::AlphaTestEnable) != 0 ? 1.0f : 0.0f,
+                    static_cast<float>(GetState(RenderState::AlphaFunc)),
+                    static_cast<float>(GetState(RenderState::AlphaRef) & 0xFF), 0.0f);
+        program.renderStatesSeen = versions.renderStates;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    glUseProgram(program.name);
-    const StoredSurface* target = FindSurface(GetCurrentRenderTarget());
-    glUniform2f(program.targetSize, static_cast<float>(target->width), static_cast<float>(target->height));
-    glUniform4f(program.alphaTest, GetState(RenderState::AlphaTestEnable) != 0 ? 1.0f : 0.0f,
-                static_cast<float>(GetState(RenderState::AlphaFunc)),
-                static_cast<float>(GetState(RenderState::AlphaRef) & 0xFF), 0.0f);
-    UploadConstants<VertexShaderConstantRegisters>(
-        vertexConstantBuffer, VertexConstantBinding, vertexCode->constantRegisters,
-        [](const void* store, uint32_t i) -> const std::array<float, 4>& {
-            return static_cast<const DeviceStore*>(store)->GetVertexShaderConstant(i);
-        },
-        this);
-    UploadConstants<PixelShaderConstantRegisters>(
-        pixelConstantBuffer, PixelConstantBinding, pixelCode->constantRegisters,
-        [](const void* store, uint32_t i) -> const std::array<float, 4>& {
-            return static_cast<const DeviceStore*>(store)->GetPixelShaderConstant(i);
-        },
-        this);
-    for (const auto& [location, stage] : program.samplers)
+    // The blocks hold the register files for every program: they are sent
+    // again when the files change or a program reads more of them.
+    if (bound->vertexConstantsVersion != versions.vertexConstants ||
+        bound->vertexConstantsRegisters < vertexCode->constantRegisters)
+    {
+        UploadConstants<VertexShaderConstantRegisters>(
+            vertexConstantBuffer, VertexConstantBinding, vertexCode->constantRegisters,
+            [](const void* store, uint32_t i) -> const std::array<float, 4>& {
+                return static_cast<const DeviceStore*>(store)->GetVertexShaderConstant(i);
+            },
+            this);
+        bound->vertexConstantsVersion = versions.vertexConstants;
+        bound->vertexConstantsRegisters = vertexCode->constantRegisters;
+    }
+    if (bound->pixelConstantsVersion != versions.pixelConstants ||
+        bound->pixelConstantsRegisters < pixelCode->constantRegisters)
+    {
+        UploadConstants<PixelShaderConstantRegisters>(
+            pixelConstantBuffer, PixelConstantBinding, pixelCode->constantRegisters,
+            [](const void* store, uint32_t i) -> const std::array<float, 4>& {
+                return static_cast<const DeviceStore*>(store)->GetPixelShaderConstant(i);
+            },
+            this);
+        bound->pixelConstantsVersion = versions.pixelConstants;
+        bound->pixelConstantsRegisters = pixelCode->constantRegisters;
+    }
+    for (uint32_t stage : program.samplers)
     {
         BindStageTexture(stage);
-        glUniform1i(location, static_cast<GLint>(stage));
     }
-    glActiveTexture(GL_TEXTURE0);
     ApplyRasterState();
     return true;
 }
 
 void GLDevice::ApplyRasterState()
 {
+    // raster-states: every render state that becomes OpenGL state here.
+    static constexpr std::array<RenderState, 27> Read = {
+        RenderState::ZEnable,          RenderState::ZFunc,
+        RenderState::ZWriteEnable,     RenderState::StencilEnable,
+        RenderState::StencilFunc,      RenderState::StencilRef,
+        RenderState::StencilMask,      RenderState::StencilFail,
+        RenderState::StencilZFail,     RenderState::StencilPass,
+        RenderState::StencilWriteMask, RenderState::AlphaBlendEnable,
+        RenderState::SrcBlend,         RenderState::DestBlend,
+        RenderState::BlendOp,          RenderState::SeparateAlphaBlendEnable,
+        RenderState::SrcBlendAlpha,    RenderState::DestBlendAlpha,
+        RenderState::BlendOpAlpha,     RenderState::BlendFactor,
+        RenderState::CullMode,         RenderState::FillMode,
+        RenderState::PointSize,        RenderState::PointSizeMin,
+        RenderState::PointSizeMax,     RenderState::ScissorTestEnable,
+        RenderState::ColourWriteEnable};
+    static_assert(Read.size() == std::tuple_size_v<decltype(ContextCache::rasterStates)>);
+    ContextCache& c = *bound;
+    const uint64_t version = GetVersions().renderStates;
+    if (c.rasterReady && c.rasterVersion == version)
+    {
+        return;
+    }
+    std::array<uint32_t, Read.size()> values{};
+    for (size_t i = 0; i < Read.size(); ++i)
+    {
+        values[i] = GetState(Read[i]);
+    }
+    const DeviceRect& rect = GetScissorRect();
+    const bool sameScissor = c.rasterScissor.left == rect.left && c.rasterScissor.top == rect.top &&
+                             c.rasterScissor.right == rect.right && c.rasterScissor.bottom == rect.bottom;
+    c.rasterVersion = version;
+    if (c.rasterReady && values == c.rasterStates && sameScissor)
+    {
+        return;
+    }
+    c.rasterReady = true;
+    c.rasterStates = values;
+    c.rasterScissor = rect;
+
     if (GetState(RenderState::ZEnable) != ZBufferType::False)
     {
         glEnable(GL_DEPTH_TEST);
@@ -1699,7 +2350,6 @@ void GLDevice::ApplyRasterState()
 
     if (GetState(RenderState::ScissorTestEnable) != 0)
     {
-        const DeviceRect& rect = GetScissorRect();
         glEnable(GL_SCISSOR_TEST);
         glScissor(rect.left, rect.top, std::max(rect.right - rect.left, 0), std::max(rect.bottom - rect.top, 0));
     }
@@ -1720,15 +2370,13 @@ void GLDevice::PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex,
     auto buffer = glVertexBuffers.find(static_cast<uint32_t>(binding.buffer));
     if (buffer == glVertexBuffers.end() || !PrepareDraw(buffer->second, binding.offset, binding.stride))
     {
-        glBindVertexArray(0);
         return;
     }
     glDrawArrays(GLPrimitive(type), static_cast<GLint>(startVertex), VertexCount(type, primitiveCount));
-    glBindVertexArray(0);
 }
 
 void GLDevice::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
-                                            uint32_t primitiveCount)
+                                            uint32_t primitiveCount, uint32_t lowest, uint32_t highest)
 {
     auto found = glIndexBuffers.find(static_cast<uint32_t>(GetCurrentIndices()));
     StoredBuffer* stored = FindIndexBuffer(GetCurrentIndices());
@@ -1737,16 +2385,16 @@ void GLDevice::PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVe
     if (found == glIndexBuffers.end() || stored == nullptr || buffer == glVertexBuffers.end() ||
         !PrepareDraw(buffer->second, binding.offset, binding.stride))
     {
-        glBindVertexArray(0);
         return;
     }
     const bool wide = stored->layout == static_cast<uint32_t>(DeviceFormat::Index32);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, found->second);
-    glDrawElementsBaseVertex(GLPrimitive(type), VertexCount(type, primitiveCount),
-                             wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u)),
-                             baseVertexIndex);
-    glBindVertexArray(0);
+    BindElementBuffer(found->second);
+    // The range is the indices' own, checked by the store, so the driver
+    // shades only the vertices the draw reads.
+    glDrawRangeElementsBaseVertex(GLPrimitive(type), lowest, highest, VertexCount(type, primitiveCount),
+                                  wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * (wide ? 4u : 2u)),
+                                  baseVertexIndex);
 }
 
 void GLDevice::PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
@@ -1755,25 +2403,21 @@ void GLDevice::PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveC
 {
     // The stream buffer is orphaned on every draw, so a draw never waits on
     // the one before it.
-    glBindBuffer(GL_ARRAY_BUFFER, streamVertexBuffer);
+    BindArrayBuffer(streamVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertexData, GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (!PrepareDraw(streamVertexBuffer, 0, stride))
     {
-        glBindVertexArray(0);
         return;
     }
     const GLsizei count = VertexCount(type, primitiveCount);
     if (indexData == nullptr)
     {
         glDrawArrays(GLPrimitive(type), 0, count);
-        glBindVertexArray(0);
         return;
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer);
+    BindElementBuffer(streamIndexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * indexSize, indexData, GL_STREAM_DRAW);
     glDrawElements(GLPrimitive(type), count, indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
 }
 
 } // namespace velmar

@@ -13,15 +13,25 @@
 // buffer's row 0 is the top of the picture (Present turns it for the window).
 //
 // Drawing: the fixed-function pipeline that the stored states describe is
-// emulated by GLSL programs made per state key and kept (GLFixedFunction.h:
-// the texture-stage cascade, lighting, fog, alpha test, depth bias,
-// pre-transformed vertices). The rest of the state becomes OpenGL state at
-// each draw: depth test and writes, stencil, blending, culling (Direct3D's
-// winding is judged on the screen, whose rows are stored top first here, so
-// a clockwise triangle is counter-clockwise to OpenGL), fill mode, point
-// size, scissor and colour writes. Each stage samples its texture with the
-// sampler state of the same number. User-memory draws go through one
-// streaming buffer.
+// emulated by GLSL programs (GLFixedFunction.h: the texture-stage cascade,
+// lighting, fog, alpha test, depth bias, pre-transformed vertices), a vertex
+// and a fragment shader per half of the state key, each compiled once, and
+// the programs linked from the pairs met. The rest of the state becomes
+// OpenGL state: depth test and writes, stencil, blending, culling
+// (Direct3D's winding is judged on the screen, whose rows are stored top
+// first here, so a clockwise triangle is counter-clockwise to OpenGL), fill
+// mode, point size, scissor and colour writes. Each stage samples its texture
+// through a sampler object of its own, set from the sampler states of the
+// same number. User-memory draws go through one streaming buffer.
+//
+// A draw sends only what changed since the draw before: the store numbers
+// each group of state when it changes (DeviceStore::StateVersions), each
+// program remembers the numbers of the values its uniforms hold, and the
+// device remembers what the context holds (framebuffer attachments, vertex
+// layout, program, textures, samplers, raster state). The state key is only
+// rebuilt when a state it is made from moves. Whatever else binds OpenGL
+// objects here (uploads, read-backs, Present, a reset) tells that memory
+// what it disturbed.
 //
 // Shaders: each vertex and pixel shader is compiled from its GLSL when it is
 // created; while a vertex and a pixel shader are both bound, a draw runs the
@@ -78,7 +88,7 @@ protected:
     DeviceResult PlatformPresent() override;
     void PlatformDrawPrimitive(DevicePrimitive type, uint32_t startVertex, uint32_t primitiveCount) override;
     void PlatformDrawIndexedPrimitive(DevicePrimitive type, int32_t baseVertexIndex, uint32_t startIndex,
-                                      uint32_t primitiveCount) override;
+                                      uint32_t primitiveCount, uint32_t lowest, uint32_t highest) override;
     void PlatformDrawPrimitiveUP(DevicePrimitive type, uint32_t primitiveCount, const void* vertexData,
                                  uint32_t vertexBytes, uint32_t stride, const void* indexData,
                                  uint32_t indexSize) override;
@@ -101,6 +111,23 @@ private:
     bool BindStageTexture(uint32_t stage);
     void ApplyRasterState();
     void ReleasePrograms();
+    // The elements of the bound declaration or FVF code.
+    const std::vector<VertexElement>& CurrentElements();
+    // Points the attributes at the buffer: to the fixed-function locations,
+    // or to the shader input locations. False without a position (the
+    // fixed-function form).
+    bool SetVertexLayout(uint32_t arrayBuffer, uint32_t offset, uint32_t stride, bool shaderLocations);
+    // Tracked binds: each sends only a change.
+    void UseProgram(uint32_t name);
+    void BindVertexArray(uint32_t name);
+    void BindArrayBuffer(uint32_t name);
+    // Into the draw vertex array, which it binds.
+    void BindElementBuffer(uint32_t name);
+    void ActiveUnit(uint32_t unit);
+    // Something bound a texture on the active unit behind the tracking.
+    void ForgetActiveUnitTexture();
+    // The context's state is not known any more (created, reset, presented).
+    void ForgetContextState();
 
     void* window = nullptr;
     void* context = nullptr;
@@ -119,9 +146,14 @@ private:
     // The buffers that user-memory draws stream through.
     uint32_t streamVertexBuffer = 0;
     uint32_t streamIndexBuffer = 0;
-    // The fixed-function programs by state key (defined in GLDevice.cpp).
+    // The fixed-function shaders by half key, the programs by pair, and the
+    // key in use (defined in GLDevice.cpp).
     struct ProgramCache;
     std::unique_ptr<ProgramCache> programs;
+    // What the context holds, as far as the draw path knows (defined in
+    // GLDevice.cpp).
+    struct ContextCache;
+    std::unique_ptr<ContextCache> bound;
     // The compiled shaders by device handle, and the programs linked from
     // their pairs (defined in GLDevice.cpp).
     std::map<uint32_t, uint32_t> glVertexShaders;

@@ -2,6 +2,7 @@
 // GLFixedFunction.h.
 #include "Graphics/Device/GLFixedFunction.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -229,11 +230,6 @@ const char* MaterialColour(uint32_t source, const char* material)
 
 } // namespace
 
-bool FixedFunctionKey::operator<(const FixedFunctionKey& other) const
-{
-    return std::memcmp(this, &other, sizeof(FixedFunctionKey)) < 0;
-}
-
 bool FixedFunctionKey::operator==(const FixedFunctionKey& other) const
 {
     return std::memcmp(this, &other, sizeof(FixedFunctionKey)) == 0;
@@ -244,6 +240,121 @@ static_assert(sizeof(FixedFunctionKey) ==
                   (20 + FixedFunctionCoordinateSets) * sizeof(uint32_t) +
                       FixedFunctionStages * sizeof(FixedFunctionStageKey),
               "keys have no padding, so they compare as bytes");
+
+static_assert(sizeof(FixedFunctionVertexKey) == 4 + FixedFunctionCoordinateSets + 14 + 2 * FixedFunctionStages,
+              "vertex keys are bytes without padding");
+static_assert(sizeof(FixedFunctionFragmentKey) == 7 + FixedFunctionStages * sizeof(FixedFunctionFragmentStageKey),
+              "fragment keys are bytes without padding");
+
+bool FixedFunctionVertexKey::operator==(const FixedFunctionVertexKey& other) const
+{
+    return std::memcmp(this, &other, sizeof(FixedFunctionVertexKey)) == 0;
+}
+
+bool FixedFunctionFragmentKey::operator==(const FixedFunctionFragmentKey& other) const
+{
+    return std::memcmp(this, &other, sizeof(FixedFunctionFragmentKey)) == 0;
+}
+
+namespace
+{
+
+size_t HashBytes(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i)
+    {
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+uint8_t Byte(uint32_t value)
+{
+    return static_cast<uint8_t>(value);
+}
+
+} // namespace
+
+size_t FixedFunctionKeyHash::operator()(const FixedFunctionVertexKey& key) const
+{
+    return HashBytes(&key, sizeof(key));
+}
+
+size_t FixedFunctionKeyHash::operator()(const FixedFunctionFragmentKey& key) const
+{
+    return HashBytes(&key, sizeof(key));
+}
+
+FixedFunctionVertexKey VertexKeyOf(const FixedFunctionKey& key)
+{
+    FixedFunctionVertexKey out;
+    out.pretransformed = Byte(key.pretransformed);
+    out.hasNormal = Byte(key.hasNormal);
+    out.hasDiffuse = Byte(key.hasDiffuse);
+    out.hasSpecular = Byte(key.hasSpecular);
+    for (uint32_t set = 0; set < FixedFunctionCoordinateSets; ++set)
+    {
+        out.coordinateSize[set] = Byte(key.coordinateSize[set]);
+    }
+    out.lighting = Byte(key.lighting);
+    out.lightType = Byte(key.lightType);
+    out.diffuseSource = Byte(key.diffuseSource);
+    out.ambientSource = Byte(key.ambientSource);
+    out.specularSource = Byte(key.specularSource);
+    out.emissiveSource = Byte(key.emissiveSource);
+    out.specularEnable = Byte(key.specularEnable);
+    out.localViewer = Byte(key.localViewer);
+    out.normaliseNormals = Byte(key.normaliseNormals);
+    if (key.fog == 1)
+    {
+        out.vertexFog = 1;
+        out.fogFormula = Byte(key.fogFormula);
+        out.rangeFog = Byte(key.rangeFog);
+    }
+    out.flatShading = Byte(key.flatShading);
+    out.stageCount = Byte(key.stageCount);
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage)
+    {
+        const FixedFunctionStageKey& entry = key.stages[stage];
+        out.coordinateSet[stage] = Byte(std::min(entry.coordinateSet, FixedFunctionCoordinateSets));
+        out.transform[stage] = Byte((entry.transformFlags & 7) |
+                                    ((entry.transformFlags & TextureTransformValue::Projected) != 0 ? 8u : 0u));
+    }
+    return out;
+}
+
+FixedFunctionFragmentKey FragmentKeyOf(const FixedFunctionKey& key)
+{
+    FixedFunctionFragmentKey out;
+    out.flatShading = Byte(key.flatShading);
+    out.stageCount = Byte(key.stageCount);
+    out.specularEnable = Byte(key.specularEnable);
+    out.alphaFunc = Byte(key.alphaFunc);
+    out.fog = Byte(key.fog);
+    out.fogFormula = key.fog == 2 ? Byte(key.fogFormula) : 0;
+    out.depthBias = Byte(key.depthBias);
+    for (uint32_t stage = 0; stage < key.stageCount; ++stage)
+    {
+        const FixedFunctionStageKey& entry = key.stages[stage];
+        FixedFunctionFragmentStageKey& to = out.stages[stage];
+        to.colourOp = Byte(entry.colourOp);
+        // An argument is its selector (bits 0 to 3) and its two modifiers
+        // (0x10, 0x20); the bits above are never read.
+        to.colourArg0 = Byte(entry.colourArg0 & 0x3Fu);
+        to.colourArg1 = Byte(entry.colourArg1 & 0x3Fu);
+        to.colourArg2 = Byte(entry.colourArg2 & 0x3Fu);
+        // An alpha operation past the last one passes the alpha on, as 0 does.
+        to.alphaOp = entry.alphaOp <= TextureOpValue::Lerp ? Byte(entry.alphaOp) : 0;
+        to.alphaArg0 = Byte(entry.alphaArg0 & 0x3Fu);
+        to.alphaArg1 = Byte(entry.alphaArg1 & 0x3Fu);
+        to.alphaArg2 = Byte(entry.alphaArg2 & 0x3Fu);
+        to.resultTemp = Byte(entry.resultTemp);
+        to.hasTexture = Byte(entry.hasTexture);
+    }
+    return out;
+}
 
 FixedFunctionKey BuildFixedFunctionKey(const FixedFunctionInputs& inputs)
 {
@@ -377,6 +488,12 @@ FixedFunctionKey BuildFixedFunctionKey(const FixedFunctionInputs& inputs)
 
 FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
 {
+    return FixedFunctionSource{GenerateFixedFunctionVertexSource(VertexKeyOf(key)),
+                               GenerateFixedFunctionFragmentSource(FragmentKeyOf(key))};
+}
+
+std::string GenerateFixedFunctionVertexSource(const FixedFunctionVertexKey& key)
+{
     const char* flat = key.flatShading != 0 ? "flat " : "";
     const bool lit = key.lighting != 0;
     std::string vs = "#version 330 core\n";
@@ -391,7 +508,7 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
             vs += Format("layout(location = %u) in vec4 inTexCoord%u;\n", FixedFunctionAttribute::TexCoord0 + set, set);
         }
     }
-    vs += "uniform mat4 uWorldView;\nuniform mat4 uProjection;\nuniform vec2 uTargetSize;\n";
+    vs += "uniform mat4 uWorldView;\nuniform mat3 uNormalMatrix;\nuniform mat4 uProjection;\nuniform vec2 uTargetSize;\n";
     vs += "uniform mat4 uTextureMatrix[8];\n";
     vs += "uniform vec4 uMaterialDiffuse;\nuniform vec4 uMaterialAmbient;\nuniform vec4 uMaterialSpecular;\n";
     vs += "uniform vec4 uMaterialEmissive;\nuniform float uMaterialPower;\nuniform vec4 uGlobalAmbient;\n";
@@ -433,7 +550,9 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
         vs += "    vec3 normal = vec3(0.0);\n";
         if (key.hasNormal != 0)
         {
-            vs += "    normal = inverse(transpose(mat3(uWorldView))) * inNormal;\n";
+            // The inverse transpose of the world-view matrix's 3 x 3 part,
+            // worked out once when the matrices change.
+            vs += "    normal = uNormalMatrix * inNormal;\n";
             if (key.normaliseNormals != 0)
             {
                 vs += "    if (dot(normal, normal) > 0.0) normal = normalize(normal);\n";
@@ -477,7 +596,7 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
         vs += "    specular = vec4(clamp(ms.rgb * specularLight, 0.0, 1.0), ms.a);\n";
     }
     vs += "    vDiffuse = diffuse;\n    vSpecular = specular;\n";
-    if (key.fog == 1)
+    if (key.vertexFog != 0)
     {
         if (key.fogFormula == 0)
         {
@@ -495,8 +614,7 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
     }
     for (uint32_t stage = 0; stage < key.stageCount; ++stage)
     {
-        const FixedFunctionStageKey& entry = key.stages[stage];
-        const uint32_t set = entry.coordinateSet;
+        const uint32_t set = key.coordinateSet[stage];
         const uint32_t size = set < FixedFunctionCoordinateSets ? key.coordinateSize[set] : 0;
         std::string coords;
         switch (size)
@@ -517,21 +635,26 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
             coords = "vec4(0.0, 0.0, 1.0, 0.0)";
             break;
         }
-        const uint32_t count = entry.transformFlags & 7;
+        const uint32_t count = key.transform[stage] & 7u;
         if (count == 0)
         {
             vs += Format("    vTexCoord%u = %s.xy;\n", stage, coords.c_str());
             continue;
         }
         vs += Format("    {\n        vec4 t = uTextureMatrix[%u] * %s;\n", stage, coords.c_str());
-        if ((entry.transformFlags & TextureTransformValue::Projected) != 0 && count >= 2)
+        if ((key.transform[stage] & 8u) != 0 && count >= 2)
         {
             vs += Format("        float q = t[%u];\n        t.xy = q != 0.0 ? t.xy / q : t.xy;\n", count - 1);
         }
         vs += Format("        vTexCoord%u = t.xy;\n    }\n", stage);
     }
     vs += "}\n";
+    return vs;
+}
 
+std::string GenerateFixedFunctionFragmentSource(const FixedFunctionFragmentKey& key)
+{
+    const char* flat = key.flatShading != 0 ? "flat " : "";
     std::string fs = "#version 330 core\n";
     fs += std::string(flat) + "in vec4 vDiffuse;\n" + flat + "in vec4 vSpecular;\n";
     fs += "in float vFog;\nin float vEyeDepth;\n";
@@ -549,7 +672,7 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
     fs += "void main()\n{\n    vec4 current = vDiffuse;\n    vec4 temp = vec4(0.0);\n";
     for (uint32_t stage = 0; stage < key.stageCount; ++stage)
     {
-        const FixedFunctionStageKey& entry = key.stages[stage];
+        const FixedFunctionFragmentStageKey& entry = key.stages[stage];
         fs += "    {\n";
         fs += entry.hasTexture != 0
                   ? Format("        vec4 tex = texture(uStageTexture%u, vTexCoord%u);\n", stage, stage)
@@ -606,7 +729,7 @@ FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key)
         fs += "    gl_FragDepth = clamp(gl_FragCoord.z + uDepthBias.x + uDepthBias.y * slope, 0.0, 1.0);\n";
     }
     fs += "    fragmentColour = colour;\n}\n";
-    return FixedFunctionSource{vs, fs};
+    return fs;
 }
 
 } // namespace velmar

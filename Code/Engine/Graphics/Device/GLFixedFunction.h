@@ -1,13 +1,19 @@
 // GLFixedFunction: the fixed-function pipeline of the device as GLSL, one
 // program per state key.
 //
-// The device keeps Direct3D 9's render and texture-stage states; at draw time
-// GLDevice reduces them, with the vertex layout, the bound textures and light
-// 0, to a FixedFunctionKey (BuildFixedFunctionKey): only what changes the
-// program's code is in it, every value a uniform can carry is left out, and
-// states that cannot matter are zeroed, so equal pictures share one key. The
-// key's program source comes from GenerateFixedFunctionSource; GLDevice
-// compiles it once and keeps it.
+// The device keeps Direct3D 9's render and texture-stage states; when one
+// that a program is made from changes, GLDevice reduces them, with the
+// vertex layout, the bound textures and light 0, to a FixedFunctionKey
+// (BuildFixedFunctionKey): only what changes the program's code is in it,
+// every value a uniform can carry is left out, and states that cannot matter
+// are zeroed, so equal pictures share one key. The key splits into a vertex
+// key and a fragment key, each of one byte per field, which name the two
+// shaders apart: many fragment shaders share one vertex shader and the
+// other way round, so each is compiled once (GenerateFixedFunctionVertexSource,
+// GenerateFixedFunctionFragmentSource) and GLDevice links the pairs it meets.
+// Both halves of one key declare the same varyings (the stage count and the
+// flat shading are in both), so any vertex and fragment shader of one key
+// link.
 //
 // What the generated program does, after Direct3D 9:
 // - Position: pre-transformed vertices (x, y in pixels, z in 0..1, rhw) with
@@ -39,6 +45,7 @@
 #include "Graphics/Device/GraphicsDeviceInterface.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -107,9 +114,19 @@ struct FixedFunctionKey
     uint32_t stageCount = 0;
     std::array<FixedFunctionStageKey, FixedFunctionStages> stages{};
 
-    bool operator<(const FixedFunctionKey& other) const;
     bool operator==(const FixedFunctionKey& other) const;
 };
+
+// The render states that BuildFixedFunctionKey reads: while none of them,
+// no texture-stage state, no binding of a texture, no vertex layout and no
+// light changes, the key stays what it was.
+constexpr std::array<RenderState, 18> FixedFunctionKeyStates = {
+    RenderState::Lighting,           RenderState::ColourVertex,          RenderState::DiffuseMaterialSource,
+    RenderState::AmbientMaterialSource, RenderState::SpecularMaterialSource, RenderState::EmissiveMaterialSource,
+    RenderState::NormaliseNormals,   RenderState::SpecularEnable,        RenderState::LocalViewer,
+    RenderState::FogEnable,          RenderState::FogTableMode,          RenderState::FogVertexMode,
+    RenderState::RangeFogEnable,     RenderState::AlphaTestEnable,       RenderState::AlphaFunc,
+    RenderState::DepthBias,          RenderState::SlopeScaleDepthBias,   RenderState::ShadeMode};
 
 // What the key is made from.
 struct FixedFunctionInputs
@@ -124,12 +141,90 @@ struct FixedFunctionInputs
 
 FixedFunctionKey BuildFixedFunctionKey(const FixedFunctionInputs& inputs);
 
+// What the vertex shader of a key is made from. One byte a field, no
+// padding: keys compare and hash as bytes.
+struct FixedFunctionVertexKey
+{
+    uint8_t pretransformed = 0;
+    uint8_t hasNormal = 0;
+    uint8_t hasDiffuse = 0;
+    uint8_t hasSpecular = 0;
+    std::array<uint8_t, FixedFunctionCoordinateSets> coordinateSize{};
+    uint8_t lighting = 0;
+    uint8_t lightType = 0;
+    uint8_t diffuseSource = 0;
+    uint8_t ambientSource = 0;
+    uint8_t specularSource = 0;
+    uint8_t emissiveSource = 0;
+    uint8_t specularEnable = 0;
+    uint8_t localViewer = 0;
+    uint8_t normaliseNormals = 0;
+    // The vertex fog's formula (a FogModeValue, 0 for the specular alpha)
+    // while vertex fog is on.
+    uint8_t vertexFog = 0;
+    uint8_t fogFormula = 0;
+    uint8_t rangeFog = 0;
+    uint8_t flatShading = 0;
+    uint8_t stageCount = 0;
+    // Per stage: its coordinate set (FixedFunctionCoordinateSets for one
+    // the vertex cannot have) and its transform flags (the count in bits 0
+    // to 2, projected in bit 3).
+    std::array<uint8_t, FixedFunctionStages> coordinateSet{};
+    std::array<uint8_t, FixedFunctionStages> transform{};
+
+    bool operator==(const FixedFunctionVertexKey& other) const;
+};
+
+struct FixedFunctionFragmentStageKey
+{
+    uint8_t colourOp = 0;
+    uint8_t colourArg0 = 0;
+    uint8_t colourArg1 = 0;
+    uint8_t colourArg2 = 0;
+    uint8_t alphaOp = 0;
+    uint8_t alphaArg0 = 0;
+    uint8_t alphaArg1 = 0;
+    uint8_t alphaArg2 = 0;
+    uint8_t resultTemp = 0;
+    uint8_t hasTexture = 0;
+};
+
+// What the fragment shader of a key is made from, as bytes like the vertex key.
+struct FixedFunctionFragmentKey
+{
+    uint8_t flatShading = 0;
+    uint8_t stageCount = 0;
+    uint8_t specularEnable = 0;
+    uint8_t alphaFunc = 0;
+    // 0 none, 1 per vertex, 2 per pixel; the formula only per pixel.
+    uint8_t fog = 0;
+    uint8_t fogFormula = 0;
+    uint8_t depthBias = 0;
+    std::array<FixedFunctionFragmentStageKey, FixedFunctionStages> stages{};
+
+    bool operator==(const FixedFunctionFragmentKey& other) const;
+};
+
+FixedFunctionVertexKey VertexKeyOf(const FixedFunctionKey& key);
+FixedFunctionFragmentKey FragmentKeyOf(const FixedFunctionKey& key);
+
+// FNV-1a over the key's bytes, for unordered maps of shaders.
+struct FixedFunctionKeyHash
+{
+    size_t operator()(const FixedFunctionVertexKey& key) const;
+    size_t operator()(const FixedFunctionFragmentKey& key) const;
+};
+
+std::string GenerateFixedFunctionVertexSource(const FixedFunctionVertexKey& key);
+std::string GenerateFixedFunctionFragmentSource(const FixedFunctionFragmentKey& key);
+
 struct FixedFunctionSource
 {
     std::string vertex;
     std::string fragment;
 };
 
+// Both halves of the key's program.
 FixedFunctionSource GenerateFixedFunctionSource(const FixedFunctionKey& key);
 
 } // namespace velmar

@@ -1,0 +1,98 @@
+// InteractionFunctions: the player-control and action-key natives and the
+// family's registration table.
+#include "ScriptLibrary/InteractionFunctions.h"
+
+#include "Foundation/Variable.h"
+#include "Platform/InputManager.h"
+#include "Platform/Keyboard.h"
+#include "Script/ZelScriptProcessor.h"
+#include "World/Player.h"
+
+#include <cstdint>
+
+namespace velmar
+{
+namespace ScriptFunctions
+{
+namespace
+{
+
+constexpr VariableType Int = VariableType::Int;
+constexpr VariableType None = VariableType::Undefined;
+
+// The action keys by their DirectInput codes: SPACE, RETURN and A.
+constexpr int KeySpace = 0x39;
+constexpr int KeyReturn = 0x1C;
+constexpr int KeyA = 0x1E;
+
+void ReturnFlag(ZelScriptProcessor& processor, bool flag)
+{
+    processor.GetResult().SetInt(Int, flag ? 1 : 0);
+}
+
+const Keyboard* GetKeyboard()
+{
+    const InputManager* input = InputManager::GetInstance();
+    return input != nullptr ? input->GetKeyboard() : nullptr;
+}
+
+// ---- action keys ----------------------------------------------------------------------
+
+void IsActionButtonHeld(ZelScriptProcessor& processor)
+{
+    const Keyboard* keyboard = GetKeyboard();
+    ReturnFlag(processor, keyboard != nullptr && (keyboard->IsKeyDown(KeySpace) || keyboard->IsKeyDown(KeyReturn) ||
+                                                  keyboard->IsKeyDown(KeyA)));
+}
+
+// SPACE and RETURN count in the frame they go down, A for as long as it is
+// held: the player has always answered A so, and content may lean on it.
+void WasActionButtonPressed(ZelScriptProcessor& processor)
+{
+    const Keyboard* keyboard = GetKeyboard();
+    ReturnFlag(processor, keyboard != nullptr && (keyboard->WasKeyPressed(KeySpace) ||
+                                                  keyboard->WasKeyPressed(KeyReturn) || keyboard->IsKeyDown(KeyA)));
+}
+
+// ---- player control -------------------------------------------------------------------
+
+void SetPlayerControl(ZelScriptProcessor& processor)
+{
+    Player* player = Player::GetInstance();
+    if (player == nullptr)
+    {
+        processor.Halt("SetPlayerControl: there is no player to control");
+        return;
+    }
+    player->SetInputEnabled(ZelScriptProcessor::GetIntValue(processor.GetParameter(0)) != 0);
+}
+
+void GetPlayerControl(ZelScriptProcessor& processor)
+{
+    const Player* player = Player::GetInstance();
+    ReturnFlag(processor, player != nullptr && player->IsInputEnabled());
+}
+
+// clang-format off
+constexpr ZelScriptNativeDeclaration InteractionFunctionTable[] = {
+    {"IsActionButtonHeld",     &IsActionButtonHeld,     Int,  ""},
+    {"WasActionButtonPressed", &WasActionButtonPressed, Int,  ""},
+    {"SetPlayerControl",       &SetPlayerControl,       None, "i"},
+    {"GetPlayerControl",       &GetPlayerControl,       Int,  ""},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const ZelScriptNativeDeclaration> GetInteractionFunctions()
+{
+    return InteractionFunctionTable;
+}
+
+void RegisterInteractionFunctions(ZelScriptFunctionContainer& functions)
+{
+    ZelScriptNativeDeclaration::DeclareAll(functions, GetInteractionFunctions());
+}
+
+} // namespace ScriptFunctions
+} // namespace velmar
