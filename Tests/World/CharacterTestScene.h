@@ -71,8 +71,8 @@ public:
     HeldKeys& Keys() { return static_cast<HeldKeys&>(*keyboard); }
 };
 
-// An interaction entity, or an NPC, that offers an interaction: none can be
-// bound to an entity in this program yet.
+// An interaction entity, or an NPC, that offers an interaction without one
+// bound to it.
 template <class Base>
 class Offering : public Base
 {

@@ -3,7 +3,7 @@
 //
 // The same empty convention as AABB: invalid, min = +1e8 and max = -1e8 on
 // both axes. Growing and fitting boxes is the 2D entities' business; this
-// class only holds the fields and answers containment.
+// class only holds the fields and answers containment and overlap.
 #pragma once
 
 #include "Foundation/Vector2.h"
@@ -29,6 +29,8 @@ public:
     void Reset();
     // min <= point <= max on both axes, bounds included.
     bool Contains(const Vector2& point) const;
+    // The boxes overlap or touch on both axes.
+    bool Intersects(const AABB2& other) const;
 };
 
 inline void AABB2::Reset()
@@ -39,6 +41,11 @@ inline void AABB2::Reset()
 inline bool AABB2::Contains(const Vector2& point) const
 {
     return point.x >= minX && point.x <= maxX && point.y >= minY && point.y <= maxY;
+}
+
+inline bool AABB2::Intersects(const AABB2& other) const
+{
+    return !(other.minX > maxX || other.maxX < minX || other.minY > maxY || other.maxY < minY);
 }
 
 } // namespace velmar

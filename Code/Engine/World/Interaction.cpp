@@ -7,6 +7,7 @@
 #include "Foundation/ScriptNode.h"
 #include "Foundation/Variable.h"
 #include "Foundation/VariableContainer.h"
+#include "World/Interface/Entity2D.h"
 
 #include <array>
 
@@ -120,7 +121,15 @@ PageCommandList::~PageCommandList()
     }
 }
 
-Control::~Control() = default;
+Control::~Control()
+{
+    // An entity that outlives its page (a script holds it) must not point
+    // here any more.
+    if (entity != nullptr && entity->GetControl() == this)
+    {
+        entity->SetControl(nullptr);
+    }
+}
 
 PageControl::~PageControl() = default;
 
@@ -186,7 +195,17 @@ Interaction::Interaction() : Resource(ResourceType::Interaction)
     currentEntity2 = 0;
 }
 
-Interaction::~Interaction() = default;
+Interaction::~Interaction()
+{
+    // Deleted while running, its handle must not stay current. Its entities
+    // and windows are left to their containers, which may be gone already.
+    if (running && currentInteraction == GetHandle())
+    {
+        currentInteraction = 0;
+        currentEntity1 = 0;
+        currentEntity2 = 0;
+    }
+}
 
 bool Interaction::Load(const String& path, const ScriptNode& line)
 {

@@ -71,4 +71,12 @@ bool InteractionContainer::Load(const String& name)
     return true;
 }
 
+void InteractionContainer::StopAll()
+{
+    for (const auto& entry : GetResources())
+    {
+        entry.second->Stop(true);
+    }
+}
+
 } // namespace velmar

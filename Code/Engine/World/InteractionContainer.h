@@ -33,6 +33,8 @@ public:
     // false, after a logged error, when the file cannot be parsed or at the
     // first bad top-level line.
     bool Load(const String& name);
+    // Stops every running interaction, in name order, at once.
+    void StopAll();
 };
 
 } // namespace velmar

@@ -3,6 +3,8 @@
 #include "World/InteractionEntity.h"
 
 #include "World/FSM.h"
+#include "World/Interaction.h"
+#include "World/InteractionContainer.h"
 #include "World/InteractionEntityStates.h"
 #include "World/NodeKinds.h"
 #include "World/Player.h"
@@ -35,6 +37,26 @@ InteractionEntity::InteractionEntity()
 InteractionEntity::~InteractionEntity()
 {
     InteractionEntity::ReleaseHeldEntities();
+    SetInteraction(nullptr);
+}
+
+void InteractionEntity::SetInteraction(Interaction* value)
+{
+    InteractionContainer* interactions = InteractionContainer::GetInstance();
+    if (value == interaction)
+    {
+        return;
+    }
+    if (value != nullptr && interactions != nullptr)
+    {
+        interactions->Acquire(value->GetName());
+    }
+    Interaction* old = interaction;
+    interaction = interactions != nullptr ? value : nullptr;
+    if (old != nullptr && interactions != nullptr)
+    {
+        interactions->Release(old);
+    }
 }
 
 void InteractionEntity::BuildStateMachine()

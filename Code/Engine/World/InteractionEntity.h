@@ -16,12 +16,9 @@
 //
 // References: the target, the partner and every candidate are counted
 // references on those entities (a candidate may be listed twice); the
-// interaction is one reference held through the interaction container. All
-// of them are given back by ReleaseHeldEntities and by the destructor.
-//
-// No interaction can be bound yet: the interaction resource and its
-// container are not part of the program, so GetInteraction is always null
-// and an entity never comes into range (HasInteraction is false).
+// interaction is one reference held through the interaction container. The
+// entities are given back by ReleaseHeldEntities and by the destructor, the
+// interaction by the destructor (and by SetInteraction).
 #pragma once
 
 #include "World/RenderableEntity.h"
@@ -52,10 +49,11 @@ public:
     void Initialise() override;
     void ReleaseHeldEntities() override;
 
-    // Whether the entity offers an interaction. Virtual so that the state
-    // logic can run before an interaction can be bound.
+    // Whether the entity offers an interaction.
     virtual bool HasInteraction() const { return interaction != nullptr; }
     Interaction* GetInteraction() const { return interaction; }
+    // Counted through the InteractionContainer; null allowed.
+    void SetInteraction(Interaction* value);
 
     // Counted setters; null allowed.
     void SetTarget(Entity* entity);

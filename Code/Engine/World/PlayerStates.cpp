@@ -3,8 +3,12 @@
 #include "World/PlayerStates.h"
 
 #include "Foundation/MathUtil.h"
+#include "Foundation/Variable.h"
+#include "Foundation/VariableContainer.h"
 #include "Graphics/AnimationChannel.h"
+#include "Script/ZelScriptSystem.h"
 #include "World/FSM.h"
+#include "World/Interaction.h"
 #include "World/NodeKinds.h"
 #include "World/Player.h"
 
@@ -23,6 +27,22 @@ constexpr float StepGravity = 0.0001f;
 // The climb's rise each frame; from Run it rises faster.
 constexpr float StepPushFromRun = 10.0f;
 constexpr float StepPush = 5.0f;
+
+// A failed interaction counts as a script error.
+void SetScriptError()
+{
+    if (ZelScriptSystem* scripts = ZelScriptSystem::GetInstance())
+    {
+        scripts->SetError(true);
+    }
+}
+
+bool InInteractionState()
+{
+    VariableContainer* globals = VariableContainer::GetInstance();
+    const Variable* variable = globals != nullptr ? globals->Get("playerInInteractionState") : nullptr;
+    return variable == nullptr || variable->GetNumber() != 0;
+}
 
 Vector3 RotatedByHeading(const Vector3& v, float heading)
 {
@@ -344,33 +364,63 @@ void PlayerInteractionState::Enter(FSMState* previous)
     collectRequest = false;
     placeRequest = false;
     Entity* partner = player->GetInteractionEntity();
-    if (partner != nullptr && partner->IsKind(EntityKind::Interaction))
+    InteractionEntity* holder =
+        partner != nullptr && partner->IsKind(EntityKind::Interaction) ? static_cast<InteractionEntity*>(partner)
+                                                                       : nullptr;
+    if (holder != nullptr)
     {
-        static_cast<InteractionEntity*>(partner)->SetInteractionEntity(player);
+        holder->SetInteractionEntity(player);
     }
+    player->SetInteraction(holder != nullptr ? holder->GetInteraction() : nullptr);
     player->GetHUD().SetOpen(false);
-    // The partner's interaction starts here once the interaction runtime is
-    // part of the program.
     player->SetAnimation(player->GetAnimation(Actor::IdleAnimation), 1.0f);
     player->velocity = Vector3();
     player->angularVelocity = Vector3();
+    if (Interaction* interaction = player->GetInteraction())
+    {
+        if (!interaction->Start(partner, player, ""))
+        {
+            SetScriptError();
+        }
+    }
 }
 
 void PlayerInteractionState::Update(float dt)
 {
     FSMState::Update(dt);
-    // Without a running interaction (none can run yet) the interaction is
-    // over at once.
-    player->EndInteraction();
+    Interaction* interaction = player->GetInteraction();
+    if (interaction != nullptr && interaction->IsRunning())
+    {
+        if (!interaction->Update(dt))
+        {
+            SetScriptError();
+            return;
+        }
+        if (!InInteractionState())
+        {
+            return;
+        }
+    }
+    interaction = player->GetInteraction();
+    if (interaction == nullptr || !interaction->IsRunning())
+    {
+        player->EndInteraction();
+    }
 }
 
 void PlayerInteractionState::Exit(FSMState* /*next*/)
 {
+    Interaction* interaction = player->GetInteraction();
+    if (interaction != nullptr && interaction->IsRunning())
+    {
+        interaction->Stop(true);
+    }
     Entity* partner = player->GetInteractionEntity();
     if (partner != nullptr && partner->IsKind(EntityKind::Interaction))
     {
         static_cast<InteractionEntity*>(partner)->SetInteractionEntity(nullptr);
     }
+    player->SetInteraction(nullptr);
 }
 
 // Collect and Place

@@ -55,7 +55,9 @@
 #include "World/Interface/LayoutContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
 #include "World/Interface/WindowList.h"
+#include "World/Interaction.h"
 #include "World/InteractionContainer.h"
+#include "World/NodeKinds.h"
 #include "World/IntersectionResult.h"
 #include "World/SceneGraph.h"
 #include "World/TextEntryLine.h"
@@ -605,6 +607,17 @@ void World::Update()
     {
         root->Update(dt);
     }
+    // An interaction with the Player is run by the Player's Interaction
+    // state; every other one runs here.
+    if (Interaction* interaction = Interaction::GetCurrent())
+    {
+        const Entity* partner = interaction->GetEntity2();
+        const bool withPlayer = partner != nullptr && partner->IsKind(EntityKind::Player);
+        if (!withPlayer && !GetScriptError() && !interaction->Update(dt))
+        {
+            SetError();
+        }
+    }
     // Nothing else advances the animated materials.
     if (MaterialContainer* materials = MaterialContainer::GetInstance())
     {
@@ -716,6 +729,12 @@ void World::Release()
 
     if (GetUnload())
     {
+        // Before anything goes: a running interaction holds the world's
+        // entities and windows.
+        if (InteractionContainer* interactions = InteractionContainer::GetInstance())
+        {
+            interactions->StopAll();
+        }
         if (EntityContainer* entities = EntityContainer::GetInstance())
         {
             entities->ReleaseGroupResources(name);

@@ -42,6 +42,9 @@
 #include "World/EntityDefinition.h"
 #include "World/EntityDefinitionContainer.h"
 #include "World/EntityDefinitionData.h"
+#include "World/Interaction.h"
+#include "World/InteractionContainer.h"
+#include "World/InteractionEntity.h"
 #include "World/Light.h"
 #include "World/NodeKinds.h"
 #include "World/RenderableEntity.h"
@@ -412,10 +415,23 @@ bool ReadInteraction(const ScriptNode& line, Entity& entity)
         LogLine("Error: World::LoadSceneGraph(), the entity %s is not an InteractionEntity\r\n", NameText(entity));
         return false;
     }
-    // No interaction files are read into this program yet, so no name can
-    // be bound.
-    LogLine("Error: World::LoadSceneGraph(), the interaction %s doesn't exist\r\n", line.GetString(1).GetText());
-    return false;
+    const String interactionName = line.GetString(1);
+    InteractionContainer* interactions = InteractionContainer::GetInstance();
+    Interaction* interaction = interactions != nullptr ? interactions->Get(interactionName) : nullptr;
+    if (interaction == nullptr)
+    {
+        LogLine("Error: World::LoadSceneGraph(), the interaction %s doesn't exist\r\n", interactionName.GetText());
+        return false;
+    }
+    auto& holder = static_cast<InteractionEntity&>(entity);
+    if (holder.GetInteraction() != nullptr)
+    {
+        LogLine("Error: World::LoadSceneGraph(), the entity %s is already bound to an interaction, %s\r\n",
+                NameText(entity), holder.GetInteraction()->GetName().GetText());
+        return false;
+    }
+    holder.SetInteraction(interaction);
+    return true;
 }
 
 bool ReadStatic(const ScriptNode& line, Entity& entity)

@@ -8,6 +8,7 @@
 #include "Graphics/Render2DManager.h"
 #include "Graphics/StaticMaterial.h"
 #include "Graphics/Texture.h"
+#include "World/Interaction.h"
 #include "World/Interface/DialogBoxDefinition.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DKinds.h"
@@ -269,13 +270,23 @@ void DialogBoxEntity2D::Update(float dt)
     {
         return;
     }
+    // The bound control keeps the flags for the next time its page opens.
+    Control* bound = GetControl();
     if (updateVisited)
     {
         visited = true;
+        if (bound != nullptr)
+        {
+            bound->visited = true;
+        }
     }
     if (updateSelected)
     {
         selected = !selected;
+        if (bound != nullptr)
+        {
+            bound->selected = selected;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "World/Interface/Entity2DMouse.h"
 #include "World/Interface/IWindowInput.h"
 #include "World/Interface/RenderableAABB2.h"
+#include "World/Interaction.h"
 #include "World/NodeKinds.h"
 
 #include <cmath>
@@ -44,7 +45,69 @@ Entity2D::Entity2D() : StateEntity(ResourceType::Entity2D)
     AddFamilyBits(NodeFamily::Entity2D);
 }
 
-Entity2D::~Entity2D() = default;
+Entity2D::~Entity2D()
+{
+    SetControl(nullptr);
+}
+
+void Entity2D::SetControl(Control* value)
+{
+    // Only a control still pointing here is let go: the drag entity may
+    // have taken it over meanwhile.
+    if (control != nullptr && control != value && control->entity == this)
+    {
+        control->entity = nullptr;
+    }
+    control = value;
+    if (control != nullptr)
+    {
+        control->entity = this;
+    }
+}
+
+bool Entity2D::HasEnabledControl() const
+{
+    return control != nullptr && control->enabled;
+}
+
+int32_t Entity2D::CountChildControls(int32_t kind) const
+{
+    int32_t count = 0;
+    for (Node* child : GetChildren())
+    {
+        if (child->IsFamily(NodeFamily::Entity2D))
+        {
+            const Control* bound = static_cast<Entity2D*>(child)->control;
+            if (bound != nullptr && static_cast<int32_t>(bound->kind) == kind)
+            {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+Control* Entity2D::GetChildControl(int32_t index, int32_t kind) const
+{
+    int32_t count = 0;
+    for (Node* child : GetChildren())
+    {
+        if (!child->IsFamily(NodeFamily::Entity2D))
+        {
+            continue;
+        }
+        Control* bound = static_cast<Entity2D*>(child)->control;
+        if (bound != nullptr && static_cast<int32_t>(bound->kind) == kind)
+        {
+            if (count == index)
+            {
+                return bound;
+            }
+            ++count;
+        }
+    }
+    return nullptr;
+}
 
 Entity2D* Entity2D::GetParentEntity2D() const
 {
@@ -363,6 +426,12 @@ void Entity2D::UpdateInput()
     else if (dragging && mouse != nullptr)
     {
         SetScreenPosition(Vector2(std::floor(cursor.x - grabOffset.x), std::floor(cursor.y - grabOffset.y)));
+    }
+    // The control remembers where its entity was, so a rebuilt page puts a
+    // list item back in its place.
+    if (control != nullptr)
+    {
+        control->position = translation;
     }
 }
 

@@ -55,6 +55,7 @@
 namespace velmar
 {
 
+class Control;
 struct Entity2DMouse;
 class IWindowInput;
 class Material;
@@ -179,6 +180,17 @@ public:
     void SetDragging(bool on) { dragging = on; }
     const Vector2& GetGrabOffset() const { return grabOffset; }
 
+    // The interaction page control bound to this entity (not a counted
+    // reference). Binding is two-way: the control's entity becomes this
+    // entity, and a control this entity held before lets go of it. Null
+    // unbinds.
+    void SetControl(Control* value);
+    Control* GetControl() const { return control; }
+    // The children bound to a control of that ControlKind, and the control
+    // of the index-th of them (from 0; null past the end).
+    int32_t CountChildControls(int32_t kind) const;
+    Control* GetChildControl(int32_t index, int32_t kind) const;
+
     static void SetMouse(const Entity2DMouse* frameMouse) { mouse = frameMouse; }
     static const Entity2DMouse* GetMouse() { return mouse; }
     static void SetWindowInput(IWindowInput* windows) { windowInput = windows; }
@@ -221,11 +233,8 @@ protected:
 
 private:
     void InvalidateDescendants();
-    // The interaction-control binding: no control can be bound to an entity
-    // until the interaction controls exist, so both are false for now; the
-    // clicked-entity registration and UpdateMouseOver go through them.
-    bool HasControl() const { return false; }
-    bool HasEnabledControl() const { return false; }
+    bool HasControl() const { return control != nullptr; }
+    bool HasEnabledControl() const;
 
     Matrix3 localTransform;
     Matrix3 worldTransform;
@@ -245,6 +254,7 @@ private:
     uint32_t packedColour = 0xFFFFFFFFu;
     float effectiveTransparency = 1.0f;
     Vector2 grabOffset;
+    Control* control = nullptr;
 
     bool render = true;
     bool renderIndividual = true;

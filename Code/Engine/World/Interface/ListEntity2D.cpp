@@ -2,6 +2,7 @@
 #include "World/Interface/ListEntity2D.h"
 
 #include "World/Interface/Entity2DKinds.h"
+#include "World/Interaction.h"
 #include "World/NodeKinds.h"
 
 namespace velmar
@@ -10,6 +11,22 @@ namespace
 {
 
 constexpr float RestackStep = 1.0f / 60.0f;
+
+// A 2D child that the list stacks: any, or one bound to the item kind.
+Entity2D* StackedItem(Node* child, int32_t itemKind)
+{
+    if (!child->IsFamily(NodeFamily::Entity2D))
+    {
+        return nullptr;
+    }
+    Entity2D* item = static_cast<Entity2D*>(child);
+    if (itemKind == 0)
+    {
+        return item;
+    }
+    const Control* bound = item->GetControl();
+    return bound != nullptr && static_cast<int32_t>(bound->kind) == itemKind ? item : nullptr;
+}
 
 } // namespace
 
@@ -30,11 +47,11 @@ void ListEntity2D::Update(float dt)
     Vector2 position = offset;
     for (Node* child : GetChildren())
     {
-        if (!child->IsFamily(NodeFamily::Entity2D))
+        Entity2D* item = StackedItem(child, itemKind);
+        if (item == nullptr)
         {
             continue;
         }
-        Entity2D* item = static_cast<Entity2D*>(child);
         item->SetTranslation(position);
         position.y += gap + item->GetHeight();
     }
@@ -61,12 +78,11 @@ bool ListEntity2D::InsertChild(Entity2D* entity, float yKey, bool useWorldY)
     int index = GetChildCount();
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        Node* child = GetChild(i);
-        if (!child->IsFamily(NodeFamily::Entity2D))
+        Entity2D* item = StackedItem(GetChild(i), itemKind);
+        if (item == nullptr)
         {
             continue;
         }
-        Entity2D* item = static_cast<Entity2D*>(child);
         const float y = useWorldY ? item->GetWorldTransform().m[7] : item->GetTranslation().y;
         if (y > yKey)
         {

@@ -37,6 +37,9 @@ public:
     Vector2 offset;
     // Space between items.
     float gap = 0.0f;
+    // Only children bound to an interaction control of this ControlKind are
+    // stacked and looked at for insertion; 0: every child.
+    int32_t itemKind = 0;
     // Most children the list accepts from elsewhere.
     int32_t capacity = 0;
 };
