@@ -164,7 +164,7 @@ TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
         // The entity family waits for its interaction-binding row, the
-        // interaction family for the runtime's and the HUD's rows.
+        // interaction family for the runtime's rows.
         if (family.family != NativeFamily::Entity && family.family != NativeFamily::Interaction)
         {
             EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
@@ -191,15 +191,20 @@ TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
     EXPECT_EQ(rows, expected);
 }
 
-// Of the interaction family, the action keys and the player control exist.
-TEST(NativeRegistration, TheInteractionFamilyRegistersItsActionKeyAndPlayerControlRows)
+// Of the interaction family, everything but the rows of the interaction
+// runtime exists: the HUD, inventory, action-key, player-control and radar
+// rows, each at its place.
+TEST(NativeRegistration, TheInteractionFamilyLeavesOutOnlyTheInteractionRuntimesRows)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
         if (family.family == NativeFamily::Interaction)
         {
-            EXPECT_EQ(RowNamesOf(family), (std::vector<std::string>{"IsActionButtonHeld", "WasActionButtonPressed",
-                                                                    "SetPlayerControl", "GetPlayerControl"}));
+            std::vector<std::string> expected = OrderNamesOf({NativeFamily::Interaction});
+            const auto firstHUDRow = std::find(expected.begin(), expected.end(), "OpenPlayerHUD");
+            ASSERT_EQ(firstHUDRow - expected.begin(), 17);
+            expected.erase(expected.begin(), firstHUDRow);
+            EXPECT_EQ(RowNamesOf(family), expected);
             return;
         }
     }
@@ -357,7 +362,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"DoesEntityHaveInteraction", I, {{I, 0}}},
                     SignatureCase{"SetPlayerTurnToAngle", A, {{I, 0}, {F, 0}}},
                     SignatureCase{"SetPlayerControl", A, {{I, 0}}}, SignatureCase{"GetPlayerControl", I, {}},
-                    SignatureCase{"WasActionButtonPressed", I, {}}));
+                    SignatureCase{"WasActionButtonPressed", I, {}},
+                    SignatureCase{"SetPlayerActionButton", A, {{I, 0}}},
+                    SignatureCase{"GetCurrentInventoryEntity", I, {}},
+                    SignatureCase{"PlayerDropInventoryEntity", A, {{I, 0}, {F, 3}}},
+                    SignatureCase{"InitialiseRadar", A, {{S, 0}}},
+                    SignatureCase{"AddRadarPip", I, {{I, 0}, {I, 0}, {I, 0}}},
+                    SignatureCase{"GetRadarWorldStep", F, {}},
+                    SignatureCase{"ShowRadarPipType", A, {{I, 0}, {I, 0}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     ResourcesSoundFilesAndDefinitions, NativeSignatures,

@@ -3,12 +3,15 @@
 #include "ScriptLibrary/InteractionFunctions.h"
 
 #include "Foundation/Variable.h"
+#include "ScriptLibrary/FamilyRows.h"
+#include "ScriptLibrary/HUDFunctions.h"
 #include "Platform/InputManager.h"
 #include "Platform/Keyboard.h"
 #include "Script/ZelScriptProcessor.h"
 #include "World/Player.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace velmar
 {
@@ -86,7 +89,9 @@ constexpr ZelScriptNativeDeclaration InteractionFunctionTable[] = {
 
 std::span<const ZelScriptNativeDeclaration> GetInteractionFunctions()
 {
-    return InteractionFunctionTable;
+    static const std::vector<ZelScriptNativeDeclaration> rows = MergeInNativeOrder(
+        {std::span<const ZelScriptNativeDeclaration>(InteractionFunctionTable), GetHUDRows()});
+    return rows;
 }
 
 void RegisterInteractionFunctions(ZelScriptFunctionContainer& functions)
