@@ -8,6 +8,7 @@
 // The test needs an X display (make test runs the suite under Xvfb) and
 // xdotool; without a display it is skipped.
 #include "Engine/PlayerProcess.h"
+#include "Engine/WalkingGround.h"
 #include "Foundation/FileTestFolder.h"
 #include "PackTool/PackWriter.h"
 
@@ -26,22 +27,9 @@ namespace
 
 using namespace std::chrono_literals;
 using test::FileTime;
-using test::ReadBytes;
 using test::ReadTextFile;
-using test::ToolPath;
 using test::WindowTitle;
 using test::WriteTextFile;
-
-const char* const FloorGeometry = R"(
-Vertex -1000 0 -1000
-Vertex -1000 0 1000
-Vertex 1000 0 1000
-Vertex 1000 0 -1000
-Triangle 0 1 2
-Triangle 0 2 3
-)";
-
-const char* const BodyGeometry = "Cylinder 0 0 0 0 80 0 15\n";
 
 const char* const Definitions = R"(
 EntityDefinition "Hero"
@@ -168,14 +156,8 @@ TEST(PlayerTalk, SpaceOpensTheSignsPagesAClickTurnsThePageAndEscapeEndsIt)
         GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
     }
     test::FileTestFolder folder;
-    WriteTextFile("floor.txt", FloorGeometry);
-    WriteTextFile("hero.txt", BodyGeometry);
-    for (const char* name : {"floor", "hero"})
-    {
-        const std::string command = "'" + ToolPath("quillon-geom") + "' " + name + ".txt " + name + ".geom";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
     PackWriter pack;
+    ASSERT_TRUE(test::AddWalkingGround(pack));
     pack.Add("config.cfg", "world \"talk\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 320\nwindowHeight 240\n",
              FileTime);
     pack.Add("Worlds/talk.txt",
@@ -187,8 +169,6 @@ TEST(PlayerTalk, SpaceOpensTheSignsPagesAClickTurnsThePageAndEscapeEndsIt)
     pack.Add("Layouts/talk.txt", Layout, FileTime);
     pack.Add("Interactions/talk.txt", Talk, FileTime);
     pack.Add("ZelScripts/talk.zelscript", Script, FileTime);
-    pack.Add("Models/floor.geom", ReadBytes("floor.geom"), FileTime);
-    pack.Add("Models/hero.geom", ReadBytes("hero.geom"), FileTime);
     std::string error;
     ASSERT_TRUE(pack.Write("PakFiles/talk.pak", error)) << error;
 

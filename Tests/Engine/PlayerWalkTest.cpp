@@ -6,6 +6,7 @@
 // The test needs an X display (make test runs the suite under Xvfb) and
 // xdotool; without a display it is skipped.
 #include "Engine/PlayerProcess.h"
+#include "Engine/WalkingGround.h"
 #include "Foundation/FileTestFolder.h"
 #include "PackTool/PackWriter.h"
 
@@ -23,24 +24,9 @@ namespace
 
 using namespace std::chrono_literals;
 using test::FileTime;
-using test::ReadBytes;
 using test::ReadTextFile;
-using test::ToolPath;
 using test::WindowTitle;
 using test::WriteTextFile;
-
-// A floor of two triangles, facing up, 2000 units on a side.
-const char* const FloorGeometry = R"(
-Vertex -1000 0 -1000
-Vertex -1000 0 1000
-Vertex 1000 0 1000
-Vertex 1000 0 -1000
-Triangle 0 1 2
-Triangle 0 2 3
-)";
-
-// The player's body: a cylinder 80 high, 15 wide.
-const char* const BodyGeometry = "Cylinder 0 0 0 0 80 0 15\n";
 
 const char* const Definitions = R"(
 EntityDefinition "Hero"
@@ -91,14 +77,8 @@ TEST(PlayerWalk, TheForwardKeyWalksThePlayerAcrossTheFloor)
         GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
     }
     test::FileTestFolder folder;
-    WriteTextFile("floor.txt", FloorGeometry);
-    WriteTextFile("hero.txt", BodyGeometry);
-    for (const char* name : {"floor", "hero"})
-    {
-        const std::string command = "'" + ToolPath("quillon-geom") + "' " + name + ".txt " + name + ".geom";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
     PackWriter pack;
+    ASSERT_TRUE(test::AddWalkingGround(pack));
     pack.Add("config.cfg", "world \"walk\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 320\nwindowHeight 240\n",
              FileTime);
     pack.Add("Worlds/walk.txt",
@@ -106,8 +86,6 @@ TEST(PlayerWalk, TheForwardKeyWalksThePlayerAcrossTheFloor)
     pack.Add("Definitions/walk.txt", Definitions, FileTime);
     pack.Add("SceneGraphs/walk.txt", SceneGraph, FileTime);
     pack.Add("ZelScripts/walk.zelscript", Script, FileTime);
-    pack.Add("Models/floor.geom", ReadBytes("floor.geom"), FileTime);
-    pack.Add("Models/hero.geom", ReadBytes("hero.geom"), FileTime);
     std::string error;
     ASSERT_TRUE(pack.Write("PakFiles/walk.pak", error)) << error;
 

@@ -8,6 +8,15 @@
 // interaction changes in place (page and control flags, a control's
 // resource name, a GotoPage's target).
 //
+// Running one (InteractionRuntime.cpp, InteractionPageWindow.cpp): Start
+// opens its first page as a window of the WindowList between two entities,
+// each held by a reference; Update, once a frame (by the world, or by the
+// Player's Interaction state when the Player is entity 2), answers the
+// frame's clicks on bound controls, drags of slot and list items and the
+// Escape, Backspace, Space, Enter and A keys; Stop closes every page and
+// lets both entities go. One interaction is current at a time, the one
+// whose handle the script variable "interaction" holds.
+//
 // A command block, one command a line, names in string literals:
 //     Page "Start" "TwoOptionsLayout"        a page (StaticPage, PopupPage:
 //     {                                      the same, static or popup)
