@@ -159,56 +159,12 @@ TEST(NativeRegistration, EachBuiltFamilyTableIsInOrderWithinItsSliceOfTheOrderTa
     }
 }
 
-TEST(NativeRegistration, FamiliesWhosePartsAllExistRegisterWhole)
+TEST(NativeRegistration, EveryBuiltFamilyRegistersWhole)
 {
     for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
     {
-        // The entity family waits for its interaction-binding row, the
-        // interaction family for the runtime's rows.
-        if (family.family != NativeFamily::Entity && family.family != NativeFamily::Interaction)
-        {
-            EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
-        }
+        EXPECT_EQ(RowNamesOf(family), OrderNamesOf({family.family})) << GetNativeFamilyName(family.family);
     }
-}
-
-// The entity row whose part is not built yet: binding an interaction to an
-// entity.
-TEST(NativeRegistration, TheEntityFamilyLeavesOutTheRowsOfPartsNotBuilt)
-{
-    const ScriptLibraryFamily* entity = nullptr;
-    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
-    {
-        if (family.family == NativeFamily::Entity)
-        {
-            entity = &family;
-        }
-    }
-    ASSERT_NE(entity, nullptr);
-    const std::vector<std::string> rows = RowNamesOf(*entity);
-    std::vector<std::string> expected = OrderNamesOf({NativeFamily::Entity});
-    expected.erase(std::find(expected.begin(), expected.end(), "SetEntityInteraction"));
-    EXPECT_EQ(rows, expected);
-}
-
-// Of the interaction family, everything but the rows of the interaction
-// runtime exists: the HUD, inventory, action-key, player-control and radar
-// rows, each at its place.
-TEST(NativeRegistration, TheInteractionFamilyLeavesOutOnlyTheInteractionRuntimesRows)
-{
-    for (const ScriptLibraryFamily& family : ScriptLibraryBindings::GetBuiltFamilies())
-    {
-        if (family.family == NativeFamily::Interaction)
-        {
-            std::vector<std::string> expected = OrderNamesOf({NativeFamily::Interaction});
-            const auto firstHUDRow = std::find(expected.begin(), expected.end(), "OpenPlayerHUD");
-            ASSERT_EQ(firstHUDRow - expected.begin(), 17);
-            expected.erase(expected.begin(), firstHUDRow);
-            EXPECT_EQ(RowNamesOf(family), expected);
-            return;
-        }
-    }
-    ADD_FAILURE() << "the interaction family is not built";
 }
 
 TEST(NativeRegistration, BuiltFamiliesComeInRegistrationOrder)
@@ -359,7 +315,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SignatureCase{"GetActorHeadHeight", F, {{I, 0}}},
                     SignatureCase{"GetActorTargetAngle", F, {{I, 0}, {F, 3}}},
                     SignatureCase{"SetNPCSplineEndFunction", A, {{I, 0}, {S, 0}}},
+                    SignatureCase{"SetEntityInteraction", A, {{I, 0}, {I, 0}}},
                     SignatureCase{"DoesEntityHaveInteraction", I, {{I, 0}}},
+                    SignatureCase{"StartInteraction", A, {{I, 0}, {I, 0}, {I, 0}}},
+                    SignatureCase{"StopInteraction", A, {}},
+                    SignatureCase{"GetInteractionPageListItem", S, {{I, 0}, {S, 0}, {S, 0}, {I, 0}}},
+                    SignatureCase{"SetInteractionGotoPage", S, {{I, 0}, {S, 0}, {S, 0}}},
+                    SignatureCase{"SetInteractionControlResourceName", S, {{I, 0}, {S, 0}, {S, 0}, {S, 0}}},
+                    SignatureCase{"IsStaticInteractionPageAcivated", I, {{I, 0}, {S, 0}}},
                     SignatureCase{"SetPlayerTurnToAngle", A, {{I, 0}, {F, 0}}},
                     SignatureCase{"SetPlayerControl", A, {{I, 0}}}, SignatureCase{"GetPlayerControl", I, {}},
                     SignatureCase{"WasActionButtonPressed", I, {}},

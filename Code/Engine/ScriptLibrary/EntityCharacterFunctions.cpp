@@ -417,6 +417,15 @@ void IsPlayerTurnToAngleReached(ZelScriptProcessor& processor)
 
 // ---- interaction links ----------------------------------------------------------------
 
+// A handle that names no interaction leaves the entity without one.
+void SetEntityInteraction(ZelScriptProcessor& processor)
+{
+    if (InteractionEntity* entity = GetInteractionEntityParameter(processor))
+    {
+        entity->SetInteraction(FindObjectParameter<Interaction>(processor, 1, ResourceType::Interaction));
+    }
+}
+
 void GetEntityInteraction(ZelScriptProcessor& processor)
 {
     if (InteractionEntity* entity = GetInteractionEntityParameter(processor))
@@ -451,6 +460,7 @@ constexpr ZelScriptNativeDeclaration EntityCharacterTable[] = {
     {"SetActorHeadLookTarget",              &SetActorHeadLookTarget,              None,   "i f[3]"},
     {"SetActorHeadLookEntityTarget",        &SetActorHeadLookEntityTarget,        None,   "i i"},
     {"GetActorHeadHeight",                  &GetActorHeadHeight,                  Float,  "i"},
+    {"SetEntityInteraction",                &SetEntityInteraction,                None,   "i i"},
     {"GetEntityInteraction",                &GetEntityInteraction,                Int,    "i"},
     {"DoesEntityHaveInteraction",           &GetEntityInteraction,                Int,    "i"},
     {"SetInteractionEntity",                &SetInteractionEntity,                None,   "i i"},

@@ -25,9 +25,8 @@
 // world's resource group, whose release would otherwise give back the
 // script's reference a second time.
 //
-// The family registers the rows whose parts exist, each at its place in
-// the family's order (NativeOrder.h): SetEntityInteraction joins when an
-// interaction can be bound to an entity.
+// The rows of the family's source files are merged into one table in the
+// family's order (NativeOrder.h).
 //
 //     ScriptFunctions::RegisterEntityFunctions(system.GetFunctions());
 #pragma once

@@ -5,6 +5,7 @@
 #include "Foundation/Variable.h"
 #include "ScriptLibrary/FamilyRows.h"
 #include "ScriptLibrary/HUDFunctions.h"
+#include "ScriptLibrary/InteractionRuntimeFunctions.h"
 #include "Platform/InputManager.h"
 #include "Platform/Keyboard.h"
 #include "Script/ZelScriptProcessor.h"
@@ -90,7 +91,8 @@ constexpr ZelScriptNativeDeclaration InteractionFunctionTable[] = {
 std::span<const ZelScriptNativeDeclaration> GetInteractionFunctions()
 {
     static const std::vector<ZelScriptNativeDeclaration> rows = MergeInNativeOrder(
-        {std::span<const ZelScriptNativeDeclaration>(InteractionFunctionTable), GetHUDRows()});
+        {GetInteractionRuntimeRows(), std::span<const ZelScriptNativeDeclaration>(InteractionFunctionTable),
+         GetHUDRows()});
     return rows;
 }
 
