@@ -1,9 +1,15 @@
 // The sample world as the build packs it, played by the real player binary:
 // keys typed with xdotool walk the player into the turning crate, the menu
 // saves his place, visits the side room and comes back, and loads the
-// place again; a second run loads the save the first one wrote. The window
-// is read back for the HUD's bag button and the 3D view, and the run log
-// must hold no error and no warning.
+// place again. Then he walks to the gem, takes it through its page, finds
+// it in his bag, saves there and quits with Escape; a second run loads the
+// save the first one wrote. The window is read back for the HUD, the page,
+// the bag and the 3D view, and the run log must hold no error and no
+// warning.
+//
+// The walks to the gem are steered by the player's own saves: each save
+// tells where he stands and which way he looks, so a key held too long on
+// a loaded machine is made up for by the next one.
 //
 // The pack is made afresh from the build's staging copy of the sample
 // content with only the title changed, so that this test finds its own
@@ -16,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,21 +62,39 @@ bool WaitForLine(const std::string& line)
     return Logged(line);
 }
 
-// Types the keys into the window until the line is logged: another test's
-// window may take the focus, so a key that went astray is typed again.
-bool TypeUntil(const std::string& window, const std::string& keys, const std::string& line)
+int TimesLogged(const std::string& line)
 {
-    for (int attempt = 0; attempt < 10 && !Logged(line); ++attempt)
+    const std::string log = ReadTextFile("Run.log");
+    const std::string whole = line + "\r\n";
+    int count = 0;
+    for (size_t at = log.find(whole); at != std::string::npos; at = log.find(whole, at + whole.size()))
     {
-        const std::string command =
-            "xdotool windowfocus --sync " + window + " key --delay 150 " + keys + " 2>/dev/null";
+        ++count;
+    }
+    return count;
+}
+
+// Sends the xdotool action (keys, a click) to the window until the line is
+// logged once more: another window may take the focus, so an action that
+// went astray is sent again.
+bool SendUntil(const std::string& window, const std::string& action, const std::string& line)
+{
+    const int before = TimesLogged(line);
+    for (int attempt = 0; attempt < 10 && TimesLogged(line) == before; ++attempt)
+    {
+        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
         static_cast<void>(std::system(command.c_str()));
-        for (int wait = 0; wait < 20 && !Logged(line); ++wait)
+        for (int wait = 0; wait < 20 && TimesLogged(line) == before; ++wait)
         {
             std::this_thread::sleep_for(100ms);
         }
     }
-    return Logged(line);
+    return TimesLogged(line) > before;
+}
+
+bool TypeUntil(const std::string& window, const std::string& keys, const std::string& line)
+{
+    return SendUntil(window, "key --delay 150 " + keys, line);
 }
 
 // The saved value of one variable of "SaveGames/demo.txt" (name, tabs,
@@ -88,6 +114,93 @@ float SavedFloat(const std::string& name)
     return -1e9f;
 }
 
+struct Pose
+{
+    float x = 0.0f;
+    float z = 0.0f;
+    float heading = 0.0f; // degrees; 0 looks along +z, 90 along +x
+};
+
+// Where the player stands, as the menu's save writes it.
+bool SavedPose(const std::string& window, Pose& pose)
+{
+    if (!TypeUntil(window, "m 1", "The game is saved"))
+    {
+        return false;
+    }
+    pose = {SavedFloat("x"), SavedFloat("z"), SavedFloat("heading")};
+    return true;
+}
+
+void Hold(const std::string& window, const char* key, int milliseconds)
+{
+    const std::string command = "xdotool windowfocus --sync " + window + " keydown " + key + " sleep " +
+                                std::to_string(milliseconds / 1000.0) + " keyup " + key + " 2>/dev/null";
+    static_cast<void>(std::system(command.c_str()));
+}
+
+float AngleBetween(float from, float to)
+{
+    float d = std::fmod(to - from, 360.0f);
+    if (d > 180.0f)
+    {
+        d -= 360.0f;
+    }
+    if (d < -180.0f)
+    {
+        d += 360.0f;
+    }
+    return d;
+}
+
+// Right turns toward larger headings, at up to the definition's 150 degrees
+// a second; each turn is held a little short and measured again.
+bool TurnTo(const std::string& window, float heading, float tolerance, Pose& pose)
+{
+    for (int step = 0; step < 15; ++step)
+    {
+        if (!SavedPose(window, pose))
+        {
+            return false;
+        }
+        const float off = AngleBetween(pose.heading, heading);
+        if (std::fabs(off) < tolerance)
+        {
+            return true;
+        }
+        Hold(window, off > 0.0f ? "Right" : "Left", std::clamp(static_cast<int>(std::fabs(off) * 4.0f), 40, 1200));
+    }
+    return false;
+}
+
+// Walks at up to the definition's 140 units a second, turning first to
+// face the point, until he stands within the tolerance of it.
+bool WalkTo(const std::string& window, float x, float z, float tolerance)
+{
+    Pose pose;
+    for (int step = 0; step < 15; ++step)
+    {
+        if (!SavedPose(window, pose))
+        {
+            return false;
+        }
+        const float dx = x - pose.x;
+        const float dz = z - pose.z;
+        const float distance = std::sqrt(dx * dx + dz * dz);
+        if (distance < tolerance)
+        {
+            return true;
+        }
+        const float heading = std::atan2(dx, dz) * 57.29578f;
+        if (std::fabs(AngleBetween(pose.heading, heading)) > 6.0f && !TurnTo(window, heading, 4.0f, pose))
+        {
+            return false;
+        }
+        Hold(window, "Up", std::clamp(static_cast<int>(distance * 5.0f), 120, 3000));
+    }
+    return false;
+}
+
 // Pixels within the rectangle near the colour, each channel within 40.
 int CountNear(const WindowPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b)
 {
@@ -104,6 +217,85 @@ int CountNear(const WindowPicture& picture, int x0, int y0, int x1, int y1, int 
         }
     }
     return count;
+}
+
+// The HUDButton frame's light edge, which the bag and action buttons, the
+// talk pages' panel, option and close boxes all draw.
+int Frame(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    return CountNear(picture, x0, y0, x1, y1, 230, 200, 120);
+}
+
+bool BagButtonShows(const WindowPicture& picture)
+{
+    return Frame(picture, 14, 542, 114, 586) > 150;
+}
+
+bool ActionButtonShows(const WindowPicture& picture)
+{
+    return Frame(picture, 686, 542, 786, 586) > 150;
+}
+
+// Layouts/demo.txt: the option box at 120 470 (320 x 36), the close box at
+// 640 470 (44 x 36), the line of text above them.
+bool OptionShows(const WindowPicture& picture)
+{
+    return Frame(picture, 118, 468, 442, 508) > 600;
+}
+
+bool CloseBoxShows(const WindowPicture& picture)
+{
+    return Frame(picture, 638, 468, 686, 508) > 120;
+}
+
+int TextPixels(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    return CountNear(picture, x0, y0, x1, y1, 235, 235, 235);
+}
+
+// The sky above the horizon and the ground below the player: the 3D view
+// is drawn behind whatever the HUD shows.
+void Expect3DView(const WindowPicture& picture)
+{
+    const uint32_t sky = picture.At(400, 60);
+    EXPECT_GT(Blue(sky), Red(sky) + 40);
+    const uint32_t ground = picture.At(400, 590);
+    EXPECT_GT(Green(ground), Red(ground));
+    EXPECT_GT(Green(ground), Blue(ground));
+}
+
+// Polls the window for up to the given time until ready says it shows what
+// the test waits for; the last picture either way.
+template <class Ready>
+WindowPicture WaitUntilShown(const std::string& window, Ready ready, std::chrono::seconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    WindowPicture picture = test::CaptureWindow(window);
+    while (!(picture.width == 800 && picture.height == 600 && ready(picture)) &&
+           std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(100ms);
+        picture = test::CaptureWindow(window);
+    }
+    return picture;
+}
+
+// Sends the xdotool action (a key or a click) until the window shows what
+// ready waits for, in case one went astray.
+template <class Ready>
+bool SendUntilShown(const std::string& window, const std::string& action, Ready ready)
+{
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
+        static_cast<void>(std::system(command.c_str()));
+        const WindowPicture picture = WaitUntilShown(window, ready, 3s);
+        if (picture.width == 800 && picture.height == 600 && ready(picture))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string LinesWith(const std::string& text, const std::string& word)
@@ -128,7 +320,7 @@ void ExpectACleanLog()
     EXPECT_EQ(LinesWith(log, "Warning"), "");
 }
 
-TEST(SampleWorld, WalksSavesVisitsTheSideRoomAndLoadsAcrossTwoRuns)
+TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemSavesAndLoadsAcrossTwoRuns)
 {
     if (!test::HasDisplay())
     {
@@ -141,6 +333,7 @@ TEST(SampleWorld, WalksSavesVisitsTheSideRoomAndLoadsAcrossTwoRuns)
     const std::string pack = "'" + ToolPath("quillon-pak") + "' create PakFiles/demo.pak Demo >/dev/null";
     ASSERT_EQ(std::system(pack.c_str()), 0) << pack;
 
+    Pose waiting;
     {
         test::Player player;
         ASSERT_TRUE(player.Started());
@@ -181,7 +374,53 @@ TEST(SampleWorld, WalksSavesVisitsTheSideRoomAndLoadsAcrossTwoRuns)
         ASSERT_TRUE(TypeUntil(window, "m 3", "The side room is open")) << ReadTextFile("Run.log");
         ASSERT_TRUE(TypeUntil(window, "Return", "Back from the side room")) << ReadTextFile("Run.log");
         ASSERT_TRUE(TypeUntil(window, "m 2", "The game is loaded")) << ReadTextFile("Run.log");
+
+        // Back the way he came, clear of the crates, then right to the gem
+        // (within its definition's 60 units).
+        ASSERT_TRUE(WalkTo(window, 0.0f, 220.0f, 30.0f)) << ReadTextFile("SaveGames/demo.txt");
+        ASSERT_TRUE(WalkTo(window, 150.0f, 250.0f, 15.0f)) << ReadTextFile("SaveGames/demo.txt");
+        const WindowPicture offered = WaitUntilShown(window, ActionButtonShows);
+        EXPECT_TRUE(ActionButtonShows(offered)) << "the gem is in reach";
+
+        // Space opens its page: the HUD makes way, the line and the option
+        // show; clicking the option takes the gem and ends the page.
+        const auto pageOpen = [](const WindowPicture& picture) {
+            return OptionShows(picture) && !BagButtonShows(picture);
+        };
+        ASSERT_TRUE(SendUntilShown(window, "key space", pageOpen)) << ReadTextFile("Run.log");
+        const WindowPicture gemPage = test::CaptureWindow(window);
+        EXPECT_GT(TextPixels(gemPage, 120, 434, 440, 452), 40) << "A green gem glints in the grass.";
+        EXPECT_GT(TextPixels(gemPage, 130, 480, 440, 496), 20) << "Take the gem";
+        EXPECT_FALSE(CloseBoxShows(gemPage));
+        Expect3DView(gemPage);
+        ASSERT_TRUE(SendUntil(window, "mousemove --window " + window + " 280 488 click 1", "The gem is taken"))
+            << ReadTextFile("Run.log");
+        const WindowPicture taken = WaitUntilShown(window, [](const WindowPicture& picture) {
+            return BagButtonShows(picture) && !OptionShows(picture);
+        });
+        EXPECT_TRUE(BagButtonShows(taken) && !OptionShows(taken)) << "the page closes and the HUD comes back";
+        Expect3DView(taken);
+
+        // Tab opens the bag on the gem: its thumbnail (Sprite2D "GemThumbnail")
+        // and the counter "1 / 1" under it (SceneGraphs/inventory.txt).
+        const auto bagOpen = [](const WindowPicture& picture) {
+            return CountNear(picture, 216, 194, 280, 258, 60, 220, 110) > 800;
+        };
+        ASSERT_TRUE(SendUntilShown(window, "key Tab", bagOpen)) << ReadTextFile("Run.log");
+        const WindowPicture bag = test::CaptureWindow(window);
+        EXPECT_GT(TextPixels(bag, 378, 370, 430, 388), 10) << "1 / 1";
+        EXPECT_GT(TextPixels(bag, 296, 194, 586, 260), 40) << "the gem's description";
+        Expect3DView(bag);
+        // Escape closes the bag, not the player.
+        ASSERT_TRUE(SendUntilShown(window, "key Escape", [&](const WindowPicture& picture) {
+            return !bagOpen(picture) && BagButtonShows(picture);
+        })) << ReadTextFile("Run.log");
+
+        // His place by the gem for the second run, then Escape quits.
+        ASSERT_TRUE(SavedPose(window, waiting));
         ExpectACleanLog();
+        static_cast<void>(std::system(("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null").c_str()));
+        EXPECT_EQ(player.WaitForExit(), 0);
     }
 
     // A second run finds the first one's save.
@@ -192,6 +431,11 @@ TEST(SampleWorld, WalksSavesVisitsTheSideRoomAndLoadsAcrossTwoRuns)
     ASSERT_TRUE(WaitForLine("The demo world is ready")) << ReadTextFile("Run.log");
     EXPECT_FALSE(Logged("The game is loaded"));
     ASSERT_TRUE(TypeUntil(window, "m 2", "The game is loaded")) << ReadTextFile("Run.log");
+    // He stands where the first run saved him, by the gem.
+    Pose loaded;
+    ASSERT_TRUE(SavedPose(window, loaded));
+    EXPECT_NEAR(loaded.x, waiting.x, 1.0f);
+    EXPECT_NEAR(loaded.z, waiting.z, 1.0f);
     ExpectACleanLog();
 }
 
