@@ -10,6 +10,7 @@
 // copy that it makes keeps its creation reference and goes with the
 // current resource group.
 #include "ScriptLibrary/Entity2DFunctionSupport.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/Colour.h"
 #include "Foundation/LogFile.h"
@@ -48,6 +49,8 @@ namespace velmar
 {
 namespace ScriptFunctions
 {
+
+using namespace NativeArguments;
 namespace
 {
 
@@ -72,8 +75,8 @@ void SetEntity2DColour(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetColour(Colour(Entity2DFloatAt(processor, 1), Entity2DFloatAt(processor, 2),
-                                 Entity2DFloatAt(processor, 3), Entity2DFloatAt(processor, 4)));
+        entity->SetColour(Colour(FloatAt(processor, 1), FloatAt(processor, 2),
+                                 FloatAt(processor, 3), FloatAt(processor, 4)));
     }
 }
 
@@ -94,8 +97,8 @@ void SetEntity2DRGB(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetColour(Colour(Entity2DFloatAt(processor, 1), Entity2DFloatAt(processor, 2),
-                                 Entity2DFloatAt(processor, 3), entity->GetColour().a));
+        entity->SetColour(Colour(FloatAt(processor, 1), FloatAt(processor, 2),
+                                 FloatAt(processor, 3), entity->GetColour().a));
     }
 }
 
@@ -115,7 +118,7 @@ void SetEntity2DAlpha(ZelScriptProcessor& processor)
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
         Colour colour = entity->GetColour();
-        colour.a = Entity2DFloatAt(processor, 1);
+        colour.a = FloatAt(processor, 1);
         entity->SetColour(colour);
     }
 }
@@ -124,7 +127,7 @@ void GetEntity2DAlpha(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        ReturnEntity2DFloat(processor, entity->GetColour().a);
+        ReturnFloat(processor, entity->GetColour().a);
     }
 }
 
@@ -133,7 +136,7 @@ void SetEntity2DTransparency(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetTransparency(Entity2DFloatAt(processor, 1));
+        entity->SetTransparency(FloatAt(processor, 1));
     }
 }
 
@@ -141,7 +144,7 @@ void GetEntity2DTransparency(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        ReturnEntity2DFloat(processor, entity->GetTransparency());
+        ReturnFloat(processor, entity->GetTransparency());
     }
 }
 
@@ -151,7 +154,7 @@ void SetEntity2DAlignment(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetAlignment(Entity2DIntAt(processor, 1), Entity2DIntAt(processor, 2));
+        entity->SetAlignment(IntAt(processor, 1), IntAt(processor, 2));
     }
 }
 
@@ -161,7 +164,7 @@ void ReturnIntSetting(ZelScriptProcessor& processor, Read read)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        ReturnEntity2DInt(processor, read(*entity));
+        ReturnInt(processor, read(*entity));
     }
 }
 
@@ -194,7 +197,7 @@ void SetEntity2DRender(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetRender(Entity2DIntAt(processor, 1) != 0);
+        entity->SetRender(IntAt(processor, 1) != 0);
     }
 }
 
@@ -202,7 +205,7 @@ void SetEntity2DRenderIndividual(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetRenderIndividual(Entity2DIntAt(processor, 1) != 0);
+        entity->SetRenderIndividual(IntAt(processor, 1) != 0);
     }
 }
 
@@ -212,7 +215,7 @@ void SetTextEntity2DText(ZelScriptProcessor& processor)
 {
     if (auto* text = GetEntity2DOfKind<TextEntity2D>(processor, 0, Entity2DKind::Text))
     {
-        text->SetText(WideString(Entity2DTextAt(processor, 1).GetText()));
+        text->SetText(WideString(TextAt(processor, 1).GetText()));
     }
 }
 
@@ -226,7 +229,7 @@ void SetNumericEntity2DFormat(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String format = Entity2DTextAt(processor, 1);
+    const String format = TextAt(processor, 1);
     PrintfValue wanted = PrintfValue::Nothing;
     if (!InspectPrintfFormat(format.GetText(), wanted))
     {
@@ -253,7 +256,7 @@ void SetNumericEntity2DValue(ZelScriptProcessor& processor)
     {
         return;
     }
-    const float value = Entity2DFloatAt(processor, 1);
+    const float value = FloatAt(processor, 1);
     if (entity->IsKind(Entity2DKind::Integer))
     {
         static_cast<IntegerEntity2D*>(entity)->SetValue(FloatToIntTruncate(value));
@@ -268,7 +271,7 @@ void SetTextEntity2DShadow(ZelScriptProcessor& processor)
 {
     if (auto* text = GetEntity2DOfKind<TextEntity2D>(processor, 0, Entity2DKind::Text))
     {
-        text->SetShadow(Entity2DIntAt(processor, 1) != 0);
+        text->SetShadow(IntAt(processor, 1) != 0);
     }
 }
 
@@ -297,7 +300,7 @@ void ReturnButtonOver(ZelScriptProcessor& processor, bool button)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        ReturnEntity2DFlag(processor, entity->IsMouseOver() && button);
+        ReturnFlag(processor, entity->IsMouseOver() && button);
     }
 }
 
@@ -325,7 +328,7 @@ void WasEntity2DRightMousePressed(ZelScriptProcessor& processor)
 
 void CreateSprite2D(ZelScriptProcessor& processor)
 {
-    const String name = Entity2DTextAt(processor, 0);
+    const String name = TextAt(processor, 0);
     Sprite2DContainer* sprites = Sprite2DContainer::GetInstance();
     if (sprites == nullptr)
     {
@@ -344,7 +347,7 @@ void CreateSprite2D(ZelScriptProcessor& processor)
         return;
     }
     sprite->scriptReference = true;
-    ReturnEntity2DInt(processor, sprite->GetHandle());
+    ReturnInt(processor, sprite->GetHandle());
 }
 
 void ReleaseSprite2D(ZelScriptProcessor& processor)
@@ -441,7 +444,7 @@ void SetSprite2DProperties(ZelScriptProcessor& processor)
         return;
     }
     Texture* highlightTexture = nullptr;
-    if (Entity2DIntAt(processor, 2) != 0)
+    if (IntAt(processor, 2) != 0)
     {
         highlightTexture = GetObjectParameter<Texture>(processor, 2, ResourceType::Texture);
         if (highlightTexture == nullptr)
@@ -460,8 +463,8 @@ void SetSprite2DProperties(ZelScriptProcessor& processor)
     Material* material = SpriteMaterial(*materials, texture, materialShared);
     Material* highlight =
         highlightTexture != nullptr ? SpriteMaterial(*materials, highlightTexture, highlightShared) : nullptr;
-    sprite->SetProperties(material, highlight, Entity2DFloatAt(processor, 3), Entity2DFloatAt(processor, 4),
-                          Entity2DFloatAt(processor, 5), Entity2DFloatAt(processor, 6));
+    sprite->SetProperties(material, highlight, FloatAt(processor, 3), FloatAt(processor, 4),
+                          FloatAt(processor, 5), FloatAt(processor, 6));
     if (materialShared)
     {
         materials->Release(material);
@@ -484,7 +487,7 @@ void SetSpriteEntity2DSprite(ZelScriptProcessor& processor)
 void GetSprite2D(ZelScriptProcessor& processor)
 {
     const Sprite2DContainer* sprites = Sprite2DContainer::GetInstance();
-    ReturnEntity2DInt(processor, HandleOf(sprites != nullptr ? sprites->Get(Entity2DTextAt(processor, 0)) : nullptr));
+    ReturnInt(processor, HandleOf(sprites != nullptr ? sprites->Get(TextAt(processor, 0)) : nullptr));
 }
 
 // ---- dialog boxes -----------------------------------------------------------------------------
@@ -492,8 +495,8 @@ void GetSprite2D(ZelScriptProcessor& processor)
 void GetDialogBoxDefinition(ZelScriptProcessor& processor)
 {
     const DialogBoxDefinitionContainer* definitions = DialogBoxDefinitionContainer::GetInstance();
-    ReturnEntity2DInt(processor,
-                      HandleOf(definitions != nullptr ? definitions->Get(Entity2DTextAt(processor, 0)) : nullptr));
+    ReturnInt(processor,
+                      HandleOf(definitions != nullptr ? definitions->Get(TextAt(processor, 0)) : nullptr));
 }
 
 // Parameters: the name (0), four texture handles (1 to 4), four material
@@ -501,7 +504,7 @@ void GetDialogBoxDefinition(ZelScriptProcessor& processor)
 // widths (17 to 19) and three heights (20 to 22).
 void CreateDialogBoxDefinition(ZelScriptProcessor& processor)
 {
-    const String name = Entity2DTextAt(processor, 0);
+    const String name = TextAt(processor, 0);
     DialogBoxDefinitionContainer* definitions = DialogBoxDefinitionContainer::GetInstance();
     if (definitions == nullptr)
     {
@@ -515,11 +518,11 @@ void CreateDialogBoxDefinition(ZelScriptProcessor& processor)
         return;
     }
     // Every look without a texture of its own shows the first one's.
-    const int32_t first = Entity2DIntAt(processor, 1);
+    const int32_t first = IntAt(processor, 1);
     Texture* textures[DialogBoxDefinition::LookCount] = {};
     for (int32_t look = 0; look < DialogBoxDefinition::LookCount; ++look)
     {
-        const int32_t handle = Entity2DIntAt(processor, 1 + look);
+        const int32_t handle = IntAt(processor, 1 + look);
         if ((handle != 0 ? handle : first) == 0)
         {
             continue;
@@ -534,7 +537,7 @@ void CreateDialogBoxDefinition(ZelScriptProcessor& processor)
     String materialNames[DialogBoxDefinition::LookCount];
     for (int32_t look = 0; look < DialogBoxDefinition::LookCount; ++look)
     {
-        materialNames[look] = Entity2DTextAt(processor, 5 + look);
+        materialNames[look] = TextAt(processor, 5 + look);
         if (materialNames[look].IsEmpty())
         {
             materialNames[look] = String(SpriteMaterialBase);
@@ -543,7 +546,7 @@ void CreateDialogBoxDefinition(ZelScriptProcessor& processor)
     float values[14] = {};
     for (int32_t i = 0; i < 14; ++i)
     {
-        values[i] = Entity2DFloatAt(processor, 9 + i);
+        values[i] = FloatAt(processor, 9 + i);
     }
     DialogBoxDefinition* definition = definitions->Create(name, String());
     if (definition == nullptr)
@@ -571,7 +574,7 @@ void SetDialogBoxEntity2DOverlayHighlight(ZelScriptProcessor& processor)
 {
     if (auto* box = GetEntity2DOfKind<DialogBoxEntity2D>(processor, 0, Entity2DKind::DialogBox))
     {
-        box->SetOverlayHighlight(Entity2DIntAt(processor, 1) != 0);
+        box->SetOverlayHighlight(IntAt(processor, 1) != 0);
     }
 }
 
@@ -581,13 +584,13 @@ void SetDialogBoxEntity2DUpdateHighlight(ZelScriptProcessor& processor)
 {
     if (auto* box = GetEntity2DOfKind<DialogBoxEntity2D>(processor, 0, Entity2DKind::DialogBox))
     {
-        box->SetEnabled(Entity2DIntAt(processor, 1) != 0);
+        box->SetEnabled(IntAt(processor, 1) != 0);
     }
 }
 
 void GetTextPixelWidth(ZelScriptProcessor& processor)
 {
-    const String text = Entity2DTextAt(processor, 0);
+    const String text = TextAt(processor, 0);
     const auto* font = GetObjectParameter<Font>(processor, 1, ResourceType::Font);
     if (font == nullptr)
     {
@@ -595,7 +598,7 @@ void GetTextPixelWidth(ZelScriptProcessor& processor)
     }
     const TextRenderer* renderer = TextRenderer::GetInstance();
     const WideString wide(text.GetText());
-    ReturnEntity2DFloat(processor,
+    ReturnFloat(processor,
                         renderer != nullptr ? renderer->GetTextWidth(wide.GetText(), font, renderer->fixedWidth) : 0.0f);
 }
 
@@ -603,13 +606,13 @@ void GetTextPixelWidth(ZelScriptProcessor& processor)
 
 void DoesEntity2DExist(ZelScriptProcessor& processor)
 {
-    ReturnEntity2DFlag(processor, FindEntity2DParameter(processor, 0) != nullptr);
+    ReturnFlag(processor, FindEntity2DParameter(processor, 0) != nullptr);
 }
 
 void DoesEntity2DNameExist(ZelScriptProcessor& processor)
 {
     const Entity2DContainer* entities = Entity2DContainer::GetInstance();
-    ReturnEntity2DFlag(processor, entities != nullptr && entities->Exists(Entity2DTextAt(processor, 0)));
+    ReturnFlag(processor, entities != nullptr && entities->Exists(TextAt(processor, 0)));
 }
 
 // clang-format off

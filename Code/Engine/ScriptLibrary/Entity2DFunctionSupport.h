@@ -43,17 +43,6 @@ T* GetEntity2DOfKind(ZelScriptProcessor& processor, int32_t k, uint32_t kindBits
     return static_cast<T*>(GetEntity2DParameterOfKind(processor, k, kindBits));
 }
 
-// Parameter k by the lenient readers: numbers by the two number rules, a
-// text as the argument's copy.
-int32_t Entity2DIntAt(ZelScriptProcessor& processor, int32_t k);
-float Entity2DFloatAt(ZelScriptProcessor& processor, int32_t k);
-String Entity2DTextAt(ZelScriptProcessor& processor, int32_t k);
-
-// The frame's result, with the kind the caller receives.
-void ReturnEntity2DInt(ZelScriptProcessor& processor, int32_t value);
-void ReturnEntity2DFlag(ZelScriptProcessor& processor, bool flag);
-void ReturnEntity2DFloat(ZelScriptProcessor& processor, float value);
-
 // Names that belong to the engine ("_World2D_" + world, "_DefaultSprite",
 // "_Inventory" and the like): scripts never give back their references.
 bool IsEngineName(const String& name);

@@ -3,6 +3,7 @@
 // natives, the lookups the family shares, and the family's registration
 // table (see Entity2DFunctions.h).
 #include "ScriptLibrary/Entity2DFunctions.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/LogFile.h"
 #include "Foundation/Matrix3.h"
@@ -27,6 +28,8 @@ namespace velmar
 namespace ScriptFunctions
 {
 
+using namespace NativeArguments;
+
 // ---- shared lookups and readers --------------------------------------------------
 
 Entity2D* GetEntity2DParameter(ZelScriptProcessor& processor, int32_t k)
@@ -48,36 +51,6 @@ Entity2D* GetEntity2DParameterOfKind(ZelScriptProcessor& processor, int32_t k, u
         return nullptr;
     }
     return entity;
-}
-
-int32_t Entity2DIntAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
-
-float Entity2DFloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
-
-String Entity2DTextAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return processor.GetStringArgument(k - (processor.GetCurrentFunction()->GetParameterCount() - 1));
-}
-
-void ReturnEntity2DInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(VariableType::Int, value);
-}
-
-void ReturnEntity2DFlag(ZelScriptProcessor& processor, bool flag)
-{
-    ReturnEntity2DInt(processor, flag ? 1 : 0);
-}
-
-void ReturnEntity2DFloat(ZelScriptProcessor& processor, float value)
-{
-    processor.GetResult().SetFloat(VariableType::Float, value);
 }
 
 bool IsEngineName(const String& name)
@@ -126,8 +99,8 @@ void WriteTransform(ZelScriptProcessor& processor, const Matrix3& matrix)
 // release would take the first one's entry.
 void CreateEntity2D(ZelScriptProcessor& processor)
 {
-    const String name = Entity2DTextAt(processor, 0);
-    const String typeName = Entity2DTextAt(processor, 1);
+    const String name = TextAt(processor, 0);
+    const String typeName = TextAt(processor, 1);
     Entity2DContainer* entities = Entity2DContainer::GetInstance();
     if (entities == nullptr)
     {
@@ -151,7 +124,7 @@ void CreateEntity2D(ZelScriptProcessor& processor)
         return;
     }
     entity->scriptReference = true;
-    ReturnEntity2DInt(processor, entity->GetHandle());
+    ReturnInt(processor, entity->GetHandle());
 }
 
 void ReleaseEntity2D(ZelScriptProcessor& processor)
@@ -188,8 +161,8 @@ void ReleaseEntity2D(ZelScriptProcessor& processor)
 void GetEntity2D(ZelScriptProcessor& processor)
 {
     const Entity2DContainer* entities = Entity2DContainer::GetInstance();
-    ReturnEntity2DInt(processor,
-                      HandleOf(entities != nullptr ? entities->Get(Entity2DTextAt(processor, 0)) : nullptr));
+    ReturnInt(processor,
+                      HandleOf(entities != nullptr ? entities->Get(TextAt(processor, 0)) : nullptr));
 }
 
 void GetEntity2DName(ZelScriptProcessor& processor)
@@ -266,7 +239,7 @@ void SetEntity2DActive(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetActive(Entity2DIntAt(processor, 1) != 0);
+        entity->SetActive(IntAt(processor, 1) != 0);
     }
 }
 
@@ -274,7 +247,7 @@ void GetEntity2DActive(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        ReturnEntity2DFlag(processor, entity->IsActive());
+        ReturnFlag(processor, entity->IsActive());
     }
 }
 
@@ -287,7 +260,7 @@ void SetEntity2DFunction(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String functionName = Entity2DTextAt(processor, 1);
+    const String functionName = TextAt(processor, 1);
     const ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
     if (!functionName.IsEmpty() && (functions == nullptr || functions->Find(functionName) == nullptr))
     {
@@ -308,7 +281,7 @@ void SetEntity2DSize(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetSize(Entity2DFloatAt(processor, 1), Entity2DFloatAt(processor, 2));
+        entity->SetSize(FloatAt(processor, 1), FloatAt(processor, 2));
     }
 }
 
@@ -326,7 +299,7 @@ void ReturnSetting(ZelScriptProcessor& processor, Read read)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        ReturnEntity2DFloat(processor, read(*entity));
+        ReturnFloat(processor, read(*entity));
     }
 }
 
@@ -384,7 +357,7 @@ void SetEntity2DWidth(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetWidth(Entity2DFloatAt(processor, 1));
+        entity->SetWidth(FloatAt(processor, 1));
     }
 }
 
@@ -394,7 +367,7 @@ void SetEntity2DTranslation(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetTranslationXY(Entity2DFloatAt(processor, 1), Entity2DFloatAt(processor, 2));
+        entity->SetTranslationXY(FloatAt(processor, 1), FloatAt(processor, 2));
     }
 }
 
@@ -411,8 +384,8 @@ void AddEntity2DTranslation(ZelScriptProcessor& processor)
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
         const Vector2 translation = entity->GetTranslation();
-        entity->SetTranslationXY(translation.x + Entity2DFloatAt(processor, 1),
-                                 translation.y + Entity2DFloatAt(processor, 2));
+        entity->SetTranslationXY(translation.x + FloatAt(processor, 1),
+                                 translation.y + FloatAt(processor, 2));
     }
 }
 
@@ -422,7 +395,7 @@ void SetEntity2DRotation(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetRotation(WrappedRadians(Entity2DFloatAt(processor, 1)));
+        entity->SetRotation(WrappedRadians(FloatAt(processor, 1)));
     }
 }
 
@@ -431,7 +404,7 @@ void AddEntity2DRotation(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetRotation(entity->GetRotation() + DegreesToRadians(Entity2DFloatAt(processor, 1)));
+        entity->SetRotation(entity->GetRotation() + DegreesToRadians(FloatAt(processor, 1)));
     }
 }
 
@@ -442,7 +415,7 @@ void SetEntity2DVelocity(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->velocity = Vector2(Entity2DFloatAt(processor, 1), Entity2DFloatAt(processor, 2));
+        entity->velocity = Vector2(FloatAt(processor, 1), FloatAt(processor, 2));
         entity->SetMoving(true);
     }
 }
@@ -459,7 +432,7 @@ void SetEntity2DAngularSpeed(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->angularSpeed = DegreesToRadians(Entity2DFloatAt(processor, 1));
+        entity->angularSpeed = DegreesToRadians(FloatAt(processor, 1));
         entity->SetMoving(true);
     }
 }
@@ -470,7 +443,7 @@ void SetEntity2DScale(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        entity->SetScale(Entity2DFloatAt(processor, 1), Entity2DFloatAt(processor, 2));
+        entity->SetScale(FloatAt(processor, 1), FloatAt(processor, 2));
     }
 }
 

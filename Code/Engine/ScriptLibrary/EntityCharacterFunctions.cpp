@@ -16,6 +16,7 @@
 // and wrapped into [0, 2 pi) as the entity's angle setters are, so a target
 // the states compare with the heading is one a heading can reach.
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/LogFile.h"
 #include "Foundation/String.h"
@@ -43,34 +44,11 @@ namespace ScriptFunctions
 namespace
 {
 
+using namespace NativeArguments;
+
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType None = VariableType::Undefined;
-
-float FloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
-
-bool FlagAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k)) != 0;
-}
-
-void ReturnInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(Int, value);
-}
-
-void ReturnFlag(ZelScriptProcessor& processor, bool flag)
-{
-    ReturnInt(processor, flag ? 1 : 0);
-}
-
-void ReturnFloat(ZelScriptProcessor& processor, float value)
-{
-    processor.GetResult().SetFloat(Float, value);
-}
 
 // The three floats of parameter k; false after the halt of a parameter that
 // is no array of three.

@@ -3,6 +3,7 @@
 // natives, the handle lookups the family shares, and the family's
 // registration table.
 #include "ScriptLibrary/EntityFunctions.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/LogFile.h"
 #include "Foundation/ResourceManager.h"
@@ -38,6 +39,8 @@ namespace velmar
 {
 namespace ScriptFunctions
 {
+
+using namespace NativeArguments;
 
 // ---- shared lookups ---------------------------------------------------------------
 
@@ -106,31 +109,6 @@ namespace
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Text = VariableType::String;
 constexpr VariableType None = VariableType::Undefined;
-
-int32_t IntAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
-
-String TextAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return processor.GetStringArgument(k - (processor.GetCurrentFunction()->GetParameterCount() - 1));
-}
-
-void ReturnInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(Int, value);
-}
-
-void ReturnFlag(ZelScriptProcessor& processor, bool flag)
-{
-    ReturnInt(processor, flag ? 1 : 0);
-}
-
-void ReturnText(ZelScriptProcessor& processor, const String& text)
-{
-    processor.GetResult().SetString(Text, text);
-}
 
 // Entities whose reference belongs to the engine: reserved names and the
 // scene roots.

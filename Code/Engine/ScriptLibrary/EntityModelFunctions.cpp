@@ -14,6 +14,7 @@
 // A spline whose tube the device refuses halts with the tube's own text;
 // the spline stays unfinished, so a later finish can still build it.
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/Variable.h"
 #include "Graphics/Model.h"
@@ -39,28 +40,10 @@ namespace ScriptFunctions
 namespace
 {
 
+using namespace NativeArguments;
+
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
-
-float FloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
-
-bool FlagAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k)) != 0;
-}
-
-void ReturnInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(Int, value);
-}
-
-void ReturnFloat(ZelScriptProcessor& processor, float value)
-{
-    processor.GetResult().SetFloat(Float, value);
-}
 
 RenderableEntity* GetRenderable(ZelScriptProcessor& processor)
 {

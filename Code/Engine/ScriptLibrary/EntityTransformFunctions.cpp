@@ -9,6 +9,7 @@
 // bounds check of FloatArrayArguments.h, so a short array halts and nothing
 // is written.
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/Matrix4.h"
 #include "Foundation/Variable.h"
@@ -27,12 +28,9 @@ namespace ScriptFunctions
 namespace
 {
 
-constexpr VariableType Float = VariableType::Float;
+using namespace NativeArguments;
 
-float FloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
+constexpr VariableType Float = VariableType::Float;
 
 Vector3 FloatsAt(ZelScriptProcessor& processor, int32_t first)
 {
@@ -54,11 +52,6 @@ void WriteVector(ZelScriptProcessor& processor, const Vector3& v)
     }
     const float values[3] = {v.x, v.y, v.z};
     WriteFloats(elements, values, 3);
-}
-
-void ReturnFloat(ZelScriptProcessor& processor, float value)
-{
-    processor.GetResult().SetFloat(Float, value);
 }
 
 Vector3 WrappedAngles(const Vector3& degrees)

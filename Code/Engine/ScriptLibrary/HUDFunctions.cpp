@@ -1,6 +1,7 @@
 // HUDFunctions: the player's HUD, inventory, item-action and radar natives
 // (see HUDFunctions.h).
 #include "ScriptLibrary/HUDFunctions.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/LogFile.h"
 #include "Foundation/String.h"
@@ -31,34 +32,11 @@ namespace ScriptFunctions
 namespace
 {
 
+using namespace NativeArguments;
+
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType None = VariableType::Undefined;
-
-int32_t IntAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
-
-float FloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
-
-void ReturnInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(Int, value);
-}
-
-void ReturnFlag(ZelScriptProcessor& processor, bool flag)
-{
-    ReturnInt(processor, flag ? 1 : 0);
-}
-
-void ReturnFloat(ZelScriptProcessor& processor, float value)
-{
-    processor.GetResult().SetFloat(Float, value);
-}
 
 const char* NativeName(ZelScriptProcessor& processor)
 {

@@ -1,6 +1,7 @@
 // InteractionFunctions: the player-control and action-key natives and the
 // family's registration table.
 #include "ScriptLibrary/InteractionFunctions.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/Variable.h"
 #include "ScriptLibrary/FamilyRows.h"
@@ -21,6 +22,8 @@ namespace ScriptFunctions
 namespace
 {
 
+using namespace NativeArguments;
+
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType None = VariableType::Undefined;
 
@@ -28,11 +31,6 @@ constexpr VariableType None = VariableType::Undefined;
 constexpr int KeySpace = 0x39;
 constexpr int KeyReturn = 0x1C;
 constexpr int KeyA = 0x1E;
-
-void ReturnFlag(ZelScriptProcessor& processor, bool flag)
-{
-    processor.GetResult().SetInt(Int, flag ? 1 : 0);
-}
 
 const Keyboard* GetKeyboard()
 {

@@ -1,6 +1,7 @@
 // InteractionRuntimeFunctions: the natives that drive interactions (see
 // InteractionRuntimeFunctions.h).
 #include "ScriptLibrary/InteractionRuntimeFunctions.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/String.h"
 #include "Foundation/Variable.h"
@@ -23,36 +24,13 @@ namespace ScriptFunctions
 namespace
 {
 
+using namespace NativeArguments;
+
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Text = VariableType::String;
 constexpr VariableType None = VariableType::Undefined;
 
 constexpr int32_t StringListItemKind = static_cast<int32_t>(ControlKind::StringListItem);
-
-int32_t IntAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
-
-String StringAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return processor.GetStringArgument(k - (processor.GetCurrentFunction()->GetParameterCount() - 1));
-}
-
-void ReturnInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(Int, value);
-}
-
-void ReturnFlag(ZelScriptProcessor& processor, bool flag)
-{
-    ReturnInt(processor, flag ? 1 : 0);
-}
-
-void ReturnText(ZelScriptProcessor& processor, const String& text)
-{
-    processor.GetResult().SetString(Text, text);
-}
 
 const char* NativeName(ZelScriptProcessor& processor)
 {
@@ -68,7 +46,7 @@ Interaction* GetInteractionParameter(ZelScriptProcessor& processor)
 // that names it when the native acts.
 InteractionPage* FindPageParameter(ZelScriptProcessor& processor, const Interaction& interaction, bool acting)
 {
-    const String pageName = StringAt(processor, 1);
+    const String pageName = TextAt(processor, 1);
     InteractionPage* page = interaction.GetPage(pageName);
     if (page == nullptr && acting)
     {
@@ -92,7 +70,7 @@ PageControl* FindControlParameter(ZelScriptProcessor& processor, const Interacti
     {
         return nullptr;
     }
-    const String controlName = StringAt(processor, 2);
+    const String controlName = TextAt(processor, 2);
     PageControl* control = page->GetControl(controlName);
     if (control == nullptr && acting)
     {
@@ -143,7 +121,7 @@ void IsCurrentInteractionPage(ZelScriptProcessor& processor)
     if (const Interaction* interaction = GetInteractionParameter(processor))
     {
         const InteractionPage* current = interaction->GetCurrentPage();
-        ReturnFlag(processor, current != nullptr && current->name == StringAt(processor, 1));
+        ReturnFlag(processor, current != nullptr && current->name == TextAt(processor, 1));
     }
 }
 
@@ -280,7 +258,7 @@ void SetInteractionGotoPage(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String label = StringAt(processor, 1);
+    const String label = TextAt(processor, 1);
     PageCommand* command = interaction->FindGotoPage(label);
     if (command == nullptr)
     {
@@ -288,7 +266,7 @@ void SetInteractionGotoPage(ZelScriptProcessor& processor)
                        interaction->GetName().GetText(), label.GetText());
         return;
     }
-    command->first = StringAt(processor, 2);
+    command->first = TextAt(processor, 2);
 }
 
 // Writes no result, as SetInteractionGotoPage.
@@ -297,7 +275,7 @@ void SetInteractionControlResourceName(ZelScriptProcessor& processor)
     const Interaction* interaction = GetInteractionParameter(processor);
     if (PageControl* control = interaction != nullptr ? FindControlParameter(processor, *interaction, true) : nullptr)
     {
-        control->resourceName = StringAt(processor, 3);
+        control->resourceName = TextAt(processor, 3);
     }
 }
 
@@ -305,7 +283,7 @@ void IsStaticInteractionPageAcivated(ZelScriptProcessor& processor)
 {
     if (const Interaction* interaction = GetInteractionParameter(processor))
     {
-        ReturnFlag(processor, interaction->IsStaticPageActivated(StringAt(processor, 1)));
+        ReturnFlag(processor, interaction->IsStaticPageActivated(TextAt(processor, 1)));
     }
 }
 
@@ -313,7 +291,7 @@ void RemoveStaticInteractionPage(ZelScriptProcessor& processor)
 {
     if (Interaction* interaction = GetInteractionParameter(processor))
     {
-        interaction->RemoveStaticPage(StringAt(processor, 1), false);
+        interaction->RemoveStaticPage(TextAt(processor, 1), false);
     }
 }
 

@@ -3,12 +3,10 @@
 //
 // The order is part of the script interface: every native becomes a function
 // (and takes a handle) in this order, fifteen family routines one after the
-// other and GetDefinition last. The table lists every name, built or not, so
-// that a family registered later can be checked against its place here; what
-// is actually registered at a given time is the rows whose handlers exist,
-// each at its place in this order (see ScriptLibraryBindings.h), never a
-// placeholder: a family whose parts are built in steps (the entity family)
-// registers a subsequence of its slice, the others their whole slice.
+// other and GetDefinition last. Each family's tables are merged into its
+// slice of this order when they are registered (ScriptLibraryBindings.h,
+// FamilyRows.h), and the registration test checks that every family
+// registers its whole slice.
 //
 // Invariants, checked at compile time in NativeOrder.cpp: 465 entries; each
 // family's entries are contiguous and come in the order of NativeFamily; the

@@ -10,13 +10,9 @@
 //
 // CreateBuiltInVariables makes the language's own built-ins, then the
 // library's (ScriptConstants.h) in their order. RegisterFunctions replays the
-// families whose handlers exist, in registration order (NativeOrder.h), each
-// row by row; a family's table holds the rows whose parts exist, each at its
-// place in the order, so a family built in steps registers a subsequence of
-// its slice. A row or a family whose handlers are not built yet is not
-// registered at all, not even as a placeholder: a script calling it fails
-// to link, which is the truth. GetDefinition, registered after the fifteen
-// families, waits for the entity definitions in the same way.
+// fifteen families in registration order (NativeOrder.h), each row by row,
+// and GetDefinition after them; a family whose rows live in several files
+// merges them into its order first (FamilyRows.h).
 #pragma once
 
 #include "Script/ZelScriptBindings.h"

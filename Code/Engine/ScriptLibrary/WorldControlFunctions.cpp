@@ -17,6 +17,7 @@
 // folder; a refused name is logged and halts the script, since its world or
 // scene would otherwise be missing without a word. Flash movies go through
 // the Flash manager's own read policy, the shell through ShellCommand.
+#include "ScriptLibrary/NativeArguments.h"
 #include "ScriptLibrary/WorldFunctions.h"
 
 #include "Foundation/Colour.h"
@@ -64,25 +65,12 @@ namespace ScriptFunctions
 namespace
 {
 
+using namespace NativeArguments;
+
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType Text = VariableType::String;
 constexpr VariableType None = VariableType::Undefined;
-
-int32_t IntAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
-
-float FloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
-
-String TextAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return processor.GetStringArgument(k - (processor.GetCurrentFunction()->GetParameterCount() - 1));
-}
 
 // Parameter k read as a Vector2 or a Vector3 (the processor halts on a
 // shorter array and gives zeros).
@@ -90,26 +78,6 @@ Vector3 VectorAt(ZelScriptProcessor& processor, int32_t k, int32_t size)
 {
     const int32_t offset = k - (processor.GetCurrentFunction()->GetParameterCount() - 1);
     return size == 2 ? processor.GetVector2Argument(offset) : processor.GetVector3Argument(offset);
-}
-
-void ReturnInt(ZelScriptProcessor& processor, int32_t value)
-{
-    processor.GetResult().SetInt(Int, value);
-}
-
-void ReturnFlag(ZelScriptProcessor& processor, bool flag)
-{
-    ReturnInt(processor, flag ? 1 : 0);
-}
-
-void ReturnFloat(ZelScriptProcessor& processor, float value)
-{
-    processor.GetResult().SetFloat(Float, value);
-}
-
-void ReturnText(ZelScriptProcessor& processor, const String& text)
-{
-    processor.GetResult().SetText(Text, text.GetText());
 }
 
 // Every section the stack runs in the program is a World.
