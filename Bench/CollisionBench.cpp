@@ -1,7 +1,7 @@
 // quillon-collision-bench: times the scene's collision frame with N actors
 // walking over a terrain among obstacles.
 //
-//   quillon-collision-bench [--frames N]
+//   quillon-collision-bench [--frames N] [--actors N]
 //
 // The scene: a terrain mesh of 20,000 triangles (a 100 x 100 grid of cells
 // 100 units wide, gentle hills up to 120 high), its octree built as the
@@ -16,7 +16,8 @@
 // microseconds, of the frames' update times after a warm-up; the last line
 // gives the growth from 100 to 1000 actors, whose goal is at most 12 (no
 // faster than N log N), and whether 1000 actors stay under 4 ms a frame.
-// Exits with 1 when an actor's position stops being finite.
+// With --actors only that count runs (for a profiler), without the last
+// line. Exits with 1 when an actor's position stops being finite.
 #include "Foundation/AABB.h"
 #include "Foundation/ResourceManager.h"
 #include "World/CollisionCylinder.h"
@@ -258,12 +259,24 @@ Result Run(int actorCount, int frames)
 int main(int argc, char** argv)
 {
     int frames = 200;
+    int only = 0;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc)
         {
             frames = std::max(1, std::atoi(argv[++i]));
         }
+        else if (std::strcmp(argv[i], "--actors") == 0 && i + 1 < argc)
+        {
+            only = std::max(1, std::atoi(argv[++i]));
+        }
+    }
+    if (only != 0)
+    {
+        const Result result = Run(only, frames);
+        std::printf("collision: %4d actors over 20,000 terrain triangles and %d obstacles: %9.1f us per frame\n",
+                    only, ObstacleCount, result.medianMicroseconds);
+        return result.finite ? 0 : 1;
     }
     bool finite = true;
     double at100 = 0.0;

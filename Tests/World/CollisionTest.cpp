@@ -221,7 +221,7 @@ TEST_F(CollisionTest, PairsThatNeverCollide)
              AddActor("s2", Vector3(10, 0, 0), 0.0f)->isStatic = true;
              scene->Initialise();
          }},
-        {"two meshes", true,
+        {"two meshes", false,
          [this] {
              Add("m1", MakeMesh("m1", test::MeshBuilder().Box(Vector3(-50, 0, -50), Vector3(50, 50, 50))),
                  Vector3());
@@ -233,6 +233,15 @@ TEST_F(CollisionTest, PairsThatNeverCollide)
          [this] {
              AddActor("upright", Vector3(0, 0, 0), 0.0f);
              AddActor("tilted", Vector3(10, 0, 0), 0.0f)->SetEulerRotation(0.3f, 0, 0);
+             scene->Initialise();
+         }},
+        {"two actors too far apart to meet in the frame", false,
+         [this] {
+             // The middle one straddles the octree's centre planes, so the
+             // root files it and the others meet it on their way up.
+             AddActor("low", Vector3(0, 0, 0), 0.0f);
+             AddActor("middle", Vector3(1000, 0, 0), 0.0f);
+             AddActor("high", Vector3(2000, 0, 0), 0.0f);
              scene->Initialise();
          }},
         {"an actor filed in no octree", false,

@@ -381,9 +381,16 @@ void ExpectCylinderQueriesFollowTheWalk(TriangleOctree& tree, uint64_t seed, con
     cylinders.back().Set(Vector3(5000, 0, 5000), Vector3(5000, 50, 5000), 10);
     std::vector<CollisionHit> hits;
     int total = 0;
-    for (size_t i = 0; i < cylinders.size(); ++i)
+    // The box the query is given sets the sphere it starts from, and need
+    // not hold the cylinder: an actor's box is carried into a mesh's space by
+    // the matrices while its radius is not. So besides the cylinder's own
+    // box, one three times as large and one a third as large.
+    for (size_t query = 0; query < cylinders.size() * 3; ++query)
     {
-        const AABB box = BoxAround(cylinders[i]);
+        const size_t i = query / 3;
+        AABB box = BoxAround(cylinders[i]);
+        const float scale = query % 3 == 0 ? 1.0f : (query % 3 == 1 ? 3.0f : 1.0f / 3.0f);
+        box.FromCorners(box.centre + (box.min - box.centre) * scale, box.centre + (box.max - box.centre) * scale);
         const std::vector<CollisionHit> expected = WalkCylinderHits(tree, box, cylinders[i]);
         EXPECT_FALSE(tree.IntersectCylinder(box, cylinders[i], hits, false));
         ASSERT_EQ(hits.size(), expected.size()) << what << ", cylinder " << i;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velmar
@@ -67,25 +68,35 @@ void MoveCylinder(Cylinder& cylinder, AABB& box, const Vector3& offset)
     box.Translate(offset);
 }
 
-// Whether the actor's box, its bounds carried into the mesh's space by
-// toMesh, surely misses the bounding sphere of the mesh's root node, so the
-// cylinder query could meet nothing. Most pairs of an actor with scenery are
-// of this kind (every obstacle filed in a node above the actor is a
-// candidate), and the exact box of the query costs eight transformed
-// corners: this bound costs one. The transformed box is centred on the
-// transformed centre and its half extents are |M| times the bounds' own, up
-// to rounding, for which the padding leaves a wide margin.
-bool OutOfMeshReach(const TriangleOctree& tree, const AABB& bounds, const Matrix4& toMesh)
+// The absolute value of each element of a matrix's 3x3 part, applied to a
+// vector of half extents: the half extents of the box the matrix turns a box
+// of those half extents into.
+Vector3 TransformExtents(const float* m, const Vector3& h)
+{
+    return Vector3(std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z,
+                   std::fabs(m[1]) * h.x + std::fabs(m[5]) * h.y + std::fabs(m[9]) * h.z,
+                   std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z);
+}
+
+// Whether the actor's box, its bounds carried into the mesh's space by its
+// world matrix and the mesh's inverse one, surely misses the bounding sphere
+// of the mesh's root node, so the cylinder query could meet nothing. Most
+// pairs of an actor with scenery are of this kind (every obstacle filed in a
+// node above the actor is a candidate), so the test avoids the product of
+// the two matrices: the centre goes through one and then the other, and the
+// half extents through the absolute elements of each in turn, which can only
+// make them larger than those of the product (each element of the product's
+// absolute value is at most the same element of the absolute values'
+// product). Rounding is left a wide margin by the padding.
+bool OutOfMeshReach(const TriangleOctree& tree, const AABB& bounds, const Matrix4& actorWorld,
+                    const Matrix4& sceneryInverse)
 {
     constexpr float RelativePadding = 1e-4f;
     constexpr float FixedPadding = 1e-3f;
-    const float* m = toMesh.m;
     const Vector3 half((bounds.max - bounds.min) * 0.5f);
     const Vector3 h(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
-    const Vector3 extents(std::fabs(m[0]) * h.x + std::fabs(m[4]) * h.y + std::fabs(m[8]) * h.z,
-                          std::fabs(m[1]) * h.x + std::fabs(m[5]) * h.y + std::fabs(m[9]) * h.z,
-                          std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z);
-    const Vector3 centre = toMesh.TransformPoint((bounds.min + bounds.max) * 0.5f);
+    const Vector3 extents = TransformExtents(sceneryInverse.m, TransformExtents(actorWorld.m, h));
+    const Vector3 centre = sceneryInverse.TransformPoint(actorWorld.TransformPoint((bounds.min + bounds.max) * 0.5f));
     const Sphere root = tree.GetBoundingSphere();
     const float size = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z),
                                  std::fabs(root.centre.x), std::fabs(root.centre.y), std::fabs(root.centre.z)});
@@ -93,6 +104,39 @@ bool OutOfMeshReach(const TriangleOctree& tree, const AABB& bounds, const Matrix
     const float reach = (radius + root.radius + size) * RelativePadding + radius + root.radius + FixedPadding;
     // Written so that NaN rejects nothing: the query then decides.
     return centre.DistanceSquared(root.centre) > reach * reach;
+}
+
+// Whether a matrix's 3x3 part is the identity, bit for bit: a mesh entity
+// so placed has its own space's directions and lengths.
+bool IsUnturned(const Matrix4& m)
+{
+    static const Matrix4 identity;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+        {
+            if (m.m[row * 4 + column] != identity.m[row * 4 + column])
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+float LargestCoordinate(const Vector3& v)
+{
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+// Whether two spheres, the first grown by the margin, may meet. Rounding is
+// left a wide margin: only the responses decide a touch. Written so that NaN
+// keeps the pair.
+bool MayMeet(const Vector3& a, float ra, float sizeA, const Vector3& b, float rb, float sizeB, float margin)
+{
+    const float sum = ra + rb + margin;
+    const float reach = sum + (sum + std::max(sizeA, sizeB)) * 1e-4f + 1e-3f;
+    return !(a.DistanceSquared(b) > reach * reach);
 }
 
 } // namespace
@@ -137,6 +181,7 @@ void CollisionManager::Forget(RenderableEntity* entity)
 void CollisionManager::Resolve()
 {
     contacts.clear();
+    missLists.assign(entities.size(), MissList{});
     passCount = 0;
     while (passCount < MaximumPasses)
     {
@@ -151,9 +196,288 @@ void CollisionManager::Resolve()
     }
 }
 
-void CollisionManager::BuildCandidatePairs(std::vector<Pair>& pairList) const
+CollisionManager::MissList* CollisionManager::MissesOf(const RenderableEntity* actor)
+{
+    const auto index = static_cast<size_t>(actor->collisionIndex);
+    if (index < entities.size() && entities[index] == actor && index < missLists.size())
+    {
+        return &missLists[index];
+    }
+    return nullptr;
+}
+
+bool CollisionManager::Missed(const MissList& list, const RenderableEntity* scenery, const CollisionMesh& mesh,
+                              const CollisionCylinder& geometry, const Matrix4& world)
+{
+    for (const Miss& miss : list.misses)
+    {
+        // The bits, not the values: only the same bits make the same query.
+        if (miss.scenery == scenery && miss.mesh == &mesh && miss.geometry == &geometry &&
+            std::memcmp(miss.world.m, world.m, sizeof(world.m)) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CollisionManager::RecordMiss(MissList& list, const RenderableEntity* scenery, const CollisionMesh& mesh,
+                                  const CollisionCylinder& geometry, const Matrix4& world)
+{
+    list.misses[list.next] = Miss{scenery, &mesh, &geometry, world};
+    list.next = static_cast<uint8_t>((list.next + 1) % MissesPerActor);
+}
+
+CollisionManager::Reach CollisionManager::ReachOf(RenderableEntity* entity)
+{
+    Reach reach;
+    const CollisionGeometry* geometry = entity->GetCollisionGeometry();
+    reach.kind = geometry->GetShapeKind();
+    const Matrix4& world = entity->GetWorldMatrix();
+    if (reach.kind == CollisionGeometry::ShapeCylinder)
+    {
+        const AABB& bounds = geometry->GetBounds();
+        reach.foot = world.GetTranslation();
+        reach.footRadius = bounds.radius;
+        // The sphere of the box that holds the bounds' turned corners: its
+        // centre is the bounds' centre carried over, its half extents are the
+        // bounds' own through the matrix's absolute elements.
+        const Vector3 half((bounds.max - bounds.min) * 0.5f);
+        reach.centre = world.TransformPoint((bounds.min + bounds.max) * 0.5f);
+        reach.radius =
+            TransformExtents(world.m, Vector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z))).Length();
+        // Within a pass an actor is moved only by its own responses: back to
+        // its previous translation, back to where it was before it moved, or
+        // from there along walls by no more than its movement, pushed off
+        // them and raised onto a floor or a ledge. A move further than this
+        // (only many walls met at once could make one) is met a pass later,
+        // which the contact of that move starts anyway.
+        constexpr float MovePadding = 16.0f;
+        const Vector3 previous = entity->ParentLocalToWorld(entity->GetPreviousTranslation());
+        reach.margin = 2.0f * (reach.foot - entity->GetUpdatePosition()).Length() + (reach.foot - previous).Length() +
+                       MovePadding;
+        reach.footSize = LargestCoordinate(reach.foot);
+        reach.centreSize = LargestCoordinate(reach.centre);
+    }
+    else if (reach.kind == CollisionGeometry::ShapeMesh)
+    {
+        const TriangleOctree* tree = static_cast<const CollisionMesh*>(geometry)->GetTree();
+        reach.axisAligned = tree != nullptr && IsUnturned(world);
+        if (reach.axisAligned)
+        {
+            const Sphere root = tree->GetBoundingSphere();
+            reach.centre = root.centre + world.GetTranslation();
+            reach.radius = root.radius;
+            reach.centreSize = std::max(LargestCoordinate(reach.centre), LargestCoordinate(root.centre));
+        }
+        else if (tree == nullptr)
+        {
+            // Nothing to meet.
+            reach.kind = CollisionGeometry::ShapeNone;
+        }
+    }
+    return reach;
+}
+
+inline bool CollisionManager::MayTouch(const Reach& s, const Reach& p)
+{
+    constexpr auto Cylinder = CollisionGeometry::ShapeCylinder;
+    constexpr auto Mesh = CollisionGeometry::ShapeMesh;
+    if (s.kind == Cylinder && p.kind == Cylinder)
+    {
+        return MayMeet(s.foot, s.footRadius, s.footSize, p.foot, p.footRadius, p.footSize, s.margin + p.margin);
+    }
+    if (s.kind == Cylinder && p.kind == Mesh)
+    {
+        return !p.axisAligned || MayMeet(s.centre, s.radius, s.centreSize, p.centre, p.radius, p.centreSize, s.margin);
+    }
+    if (s.kind == Mesh && p.kind == Cylinder)
+    {
+        return !s.axisAligned || MayMeet(p.centre, p.radius, p.centreSize, s.centre, s.radius, s.centreSize, p.margin);
+    }
+    // Two meshes, or a shape that takes part in no response.
+    return false;
+}
+
+namespace
+{
+
+// A node holding at least this many entities that take part is searched
+// through its entities sorted along an axis; fewer are simply read.
+constexpr uint32_t SortedSpan = 16;
+
+// The extent of a reach along the axis (0 x, 2 z), grown a little more than
+// MayMeet grows its sums for rounding, so that two reaches that may meet
+// always overlap there. A mesh that is turned or scaled has no sphere and
+// spans the whole axis; so does anything not finite.
+void ExtentOf(const CollisionManager::Reach& reach, int axis, float& low, float& high)
+{
+    constexpr float Infinity = std::numeric_limits<float>::infinity();
+    low = -Infinity;
+    high = Infinity;
+    const auto along = [axis](const Vector3& v) { return axis == 0 ? v.x : v.z; };
+    float from = 0.0f;
+    float to = 0.0f;
+    float size = 0.0f;
+    if (reach.kind == CollisionGeometry::ShapeCylinder)
+    {
+        from = std::min(along(reach.foot) - reach.footRadius, along(reach.centre) - reach.radius) - reach.margin;
+        to = std::max(along(reach.foot) + reach.footRadius, along(reach.centre) + reach.radius) + reach.margin;
+        size = std::max(reach.footSize, reach.centreSize) + reach.footRadius + reach.radius + reach.margin;
+    }
+    else if (reach.kind == CollisionGeometry::ShapeMesh && reach.axisAligned)
+    {
+        from = along(reach.centre) - reach.radius;
+        to = along(reach.centre) + reach.radius;
+        size = reach.centreSize + reach.radius;
+    }
+    else
+    {
+        return;
+    }
+    const float pad = size * 1e-3f + 1e-2f;
+    if (std::isfinite(from - pad) && std::isfinite(to + pad))
+    {
+        low = from - pad;
+        high = to + pad;
+    }
+}
+
+} // namespace
+
+const CollisionManager::NodeSpan& CollisionManager::MembersOf(const OctreeNode* node)
+{
+    const auto [found, added] = nodeSpans.try_emplace(node);
+    if (!added)
+    {
+        return found->second;
+    }
+    NodeSpan& span = found->second;
+    span.first = static_cast<uint32_t>(members.size());
+    for (Link* item = node->head; item != nullptr; item = item->next)
+    {
+        Entity* candidate = EntityOctree::EntityOf(item);
+        if (!IsRenderable(candidate))
+        {
+            continue;
+        }
+        auto* p = static_cast<RenderableEntity*>(candidate);
+        if (!TakesPart(p))
+        {
+            continue;
+        }
+        Member member;
+        member.entity = p;
+        const auto index = static_cast<size_t>(p->collisionIndex);
+        if (index < entities.size() && entities[index] == p)
+        {
+            member.listedIndex = static_cast<uint32_t>(index);
+            member.reach = member.listedIndex;
+        }
+        else
+        {
+            member.reach = static_cast<uint32_t>(reaches.size());
+            reaches.push_back(ReachOf(p));
+        }
+        members.push_back(member);
+    }
+    span.count = static_cast<uint32_t>(members.size()) - span.first;
+    if (span.count < SortedSpan)
+    {
+        return span;
+    }
+
+    // Along the axis the members spread over most, those of a usual width
+    // sorted by where they begin; the few much wider ones (the terrain)
+    // apart, met by everything.
+    float spread[3] = {0.0f, 0.0f, 0.0f};
+    for (int axis : {0, 2})
+    {
+        float low = std::numeric_limits<float>::max();
+        float high = std::numeric_limits<float>::lowest();
+        for (uint32_t k = span.first; k < span.first + span.count; ++k)
+        {
+            const Vector3& centre = reaches[members[k].reach].centre;
+            const float at = axis == 0 ? centre.x : centre.z;
+            low = std::min(low, at);
+            high = std::max(high, at);
+        }
+        spread[axis] = high - low;
+    }
+    span.axis = spread[2] > spread[0] ? 2 : 0;
+    std::vector<float>& widths = widthScratch;
+    widths.clear();
+    for (uint32_t k = span.first; k < span.first + span.count; ++k)
+    {
+        Member& member = members[k];
+        ExtentOf(reaches[member.reach], span.axis, member.low, member.high);
+        widths.push_back(member.high - member.low);
+    }
+    std::nth_element(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2), widths.end());
+    const float wide = widths[widths.size() / 2] * 4.0f;
+    span.sortedFirst = static_cast<uint32_t>(order.size());
+    for (uint32_t k = span.first; k < span.first + span.count; ++k)
+    {
+        // Written so that an infinite or NaN width counts as wide.
+        if (members[k].high - members[k].low <= wide)
+        {
+            order.push_back(k);
+            span.widest = std::max(span.widest, members[k].high - members[k].low);
+        }
+    }
+    span.sortedCount = static_cast<uint32_t>(order.size()) - span.sortedFirst;
+    std::sort(order.begin() + span.sortedFirst, order.end(),
+              [this](uint32_t x, uint32_t y) { return members[x].low < members[y].low; });
+    span.wideFirst = static_cast<uint32_t>(order.size());
+    for (uint32_t k = span.first; k < span.first + span.count; ++k)
+    {
+        if (!(members[k].high - members[k].low <= wide))
+        {
+            order.push_back(k);
+        }
+    }
+    span.wideCount = static_cast<uint32_t>(order.size()) - span.wideFirst;
+    span.sorted = true;
+    return span;
+}
+
+void CollisionManager::BuildCandidatePairs(std::vector<Pair>& pairList)
 {
     pairList.clear();
+    // Each node's list is read once a pass into an array of the entities
+    // that take part, with their reaches: the walks up from every entity
+    // read the upper nodes' lists over and over. A node holding many of them
+    // (those straddling its centre planes, met by every entity below it)
+    // keeps them sorted along an axis, so that a walk reads only those that
+    // come near it there; the pairs still come in the list's order.
+    reaches.assign(entities.size(), Reach{});
+    members.clear();
+    order.clear();
+    nodeSpans.clear();
+    for (size_t i = 0; i < entities.size(); ++i)
+    {
+        RenderableEntity* s = entities[i];
+        if (s != nullptr && TakesPart(s))
+        {
+            reaches[i] = ReachOf(s);
+        }
+    }
+    const auto consider = [&](size_t i, RenderableEntity* s, bool atHome, uint32_t k) {
+        const Member& p = members[k];
+        if (p.entity == s || (s->isStatic && p.entity->isStatic))
+        {
+            return false;
+        }
+        // S is in P's partner list exactly when P took the part of S earlier
+        // in this list and met S on its own way up: P listed before S, and S
+        // in P's node or above it. P lies in S's node or above, so that means
+        // the two share a node.
+        if (p.listedIndex < i && atHome)
+        {
+            return false;
+        }
+        return MayTouch(reaches[i], reaches[p.reach]);
+    };
     for (size_t i = 0; i < entities.size(); ++i)
     {
         RenderableEntity* s = entities[i];
@@ -164,29 +488,48 @@ void CollisionManager::BuildCandidatePairs(std::vector<Pair>& pairList) const
         const OctreeNode* home = s->GetOctreeNode();
         for (const OctreeNode* node = home; node != nullptr; node = node->parent)
         {
-            for (Link* item = node->head; item != nullptr; item = item->next)
+            const NodeSpan span = MembersOf(node);
+            const bool atHome = node == home;
+            if (!span.sorted)
             {
-                Entity* candidate = EntityOctree::EntityOf(item);
-                if (candidate == s || !IsRenderable(candidate))
+                for (uint32_t k = span.first; k < span.first + span.count; ++k)
                 {
-                    continue;
+                    if (consider(i, s, atHome, k))
+                    {
+                        pairList.push_back(Pair{s, members[k].entity});
+                    }
                 }
-                auto* p = static_cast<RenderableEntity*>(candidate);
-                if (!TakesPart(p) || (s->isStatic && p->isStatic))
+                continue;
+            }
+            float low = 0.0f;
+            float high = 0.0f;
+            ExtentOf(reaches[i], span.axis, low, high);
+            std::vector<uint32_t>& met = metScratch;
+            met.clear();
+            const auto sortedBegin = order.begin() + span.sortedFirst;
+            const auto sortedEnd = sortedBegin + span.sortedCount;
+            // Those beginning after S ends cannot overlap it, nor those
+            // beginning more than the widest width before S begins.
+            const auto from = std::lower_bound(sortedBegin, sortedEnd, low - span.widest,
+                                               [this](uint32_t k, float at) { return members[k].low < at; });
+            for (auto at = from; at != sortedEnd && !(members[*at].low > high); ++at)
+            {
+                if (!(members[*at].high < low) && consider(i, s, atHome, *at))
                 {
-                    continue;
+                    met.push_back(*at);
                 }
-                // S is in P's partner list exactly when P took the part of S
-                // earlier in this list and met S on its own way up: P listed
-                // before S, and S in P's node or above it. P lies in S's node
-                // or above, so that means the two share a node.
-                const auto index = static_cast<size_t>(p->collisionIndex);
-                const bool listed = index < entities.size() && entities[index] == p;
-                if (listed && index < i && node == home)
+            }
+            for (uint32_t w = span.wideFirst; w < span.wideFirst + span.wideCount; ++w)
+            {
+                if (consider(i, s, atHome, order[w]))
                 {
-                    continue;
+                    met.push_back(order[w]);
                 }
-                pairList.push_back(Pair{s, p});
+            }
+            std::sort(met.begin(), met.end());
+            for (uint32_t k : met)
+            {
+                pairList.push_back(Pair{s, members[k].entity});
             }
         }
     }
@@ -317,11 +660,17 @@ bool CollisionManager::ResolveCylinderMesh(RenderableEntity* actor, RenderableEn
         return false;
     }
     const Matrix4& sceneryInverse = scenery->GetInverseWorldMatrix();
-    const Matrix4 toScenery = actor->GetWorldMatrix() * sceneryInverse;
-    if (OutOfMeshReach(*mesh.GetTree(), geometry.GetBounds(), toScenery))
+    const Matrix4& actorWorld = actor->GetWorldMatrix();
+    MissList* missList = MissesOf(actor);
+    if (missList != nullptr && Missed(*missList, scenery, mesh, geometry, actorWorld))
     {
         return false;
     }
+    if (OutOfMeshReach(*mesh.GetTree(), geometry.GetBounds(), actorWorld, sceneryInverse))
+    {
+        return false;
+    }
+    const Matrix4 toScenery = actorWorld * sceneryInverse;
     const Cylinder& shape = geometry.GetCylinder();
     Cylinder cylinder;
     cylinder.Set(toScenery.TransformPoint(shape.axis.start), toScenery.TransformPoint(shape.axis.end), shape.radius);
@@ -331,6 +680,10 @@ bool CollisionManager::ResolveCylinderMesh(RenderableEntity* actor, RenderableEn
     mesh.IntersectCylinder(box, cylinder, hits, false);
     if (hits.empty())
     {
+        if (missList != nullptr)
+        {
+            RecordMiss(*missList, scenery, mesh, geometry, actorWorld);
+        }
         return false;
     }
 
@@ -403,29 +756,42 @@ bool CollisionManager::ResolveCylinderMesh(RenderableEntity* actor, RenderableEn
     }
 
     Vector3 target(before.x + move.x, floorHeight, before.z + move.z);
-    MoveCylinder(cylinder, box, target - position);
     if (!floors.empty())
     {
-        const float unstepped = target.y;
+        MoveCylinder(cylinder, box, target - position);
         FindStepHeight(floors, vertices, cylinder, target, StepRange, StepTolerance);
-        MoveCylinder(cylinder, box, Vector3(0.0f, target.y - unstepped, 0.0f));
     }
 
+    // The corrected place is tried where the actor will then stand: the
+    // cylinder and the box are rebuilt from its world matrix there, exactly
+    // as the next pass builds them, so a place found free here is known free
+    // to that pass too, which skips the query.
+    const Matrix4& sceneryWorld = scenery->GetWorldMatrix();
+    actor->SetWorldTranslation(sceneryWorld.TransformPoint(target));
+    const Matrix4& placed = actor->GetWorldMatrix();
+    const Matrix4 toPlace = placed * sceneryInverse;
+    cylinder.Set(toPlace.TransformPoint(shape.axis.start), toPlace.TransformPoint(shape.axis.end), shape.radius);
+    box.FromTransformedBox(geometry.GetBounds().min, geometry.GetBounds().max, toPlace);
     mesh.IntersectCylinder(box, cylinder, hits, true);
     if (!hits.empty())
     {
         actor->SetRenderFlag(RenderableEntity::RenderFlagResolved, true);
         velocity.y = 0.0f;
         grounded = true;
-        target = before;
+        actor->SetWorldTranslation(sceneryWorld.TransformPoint(before));
     }
-    else if (stepHeight != std::numeric_limits<float>::lowest())
+    else
     {
-        actor->OnStepUp(stepHeight);
+        if (missList != nullptr)
+        {
+            RecordMiss(*missList, scenery, mesh, geometry, placed);
+        }
+        if (stepHeight != std::numeric_limits<float>::lowest())
+        {
+            actor->OnStepUp(stepHeight);
+        }
     }
 
-    const Matrix4& sceneryWorld = scenery->GetWorldMatrix();
-    actor->SetWorldTranslation(sceneryWorld.TransformPoint(target));
     actor->SetWorldVelocity(sceneryWorld.RotateVector(velocity));
     actor->SetRenderFlag(RenderableEntity::RenderFlagGrounded, grounded);
     return true;

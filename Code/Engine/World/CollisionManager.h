@@ -8,13 +8,19 @@
 //
 // One pass builds the candidate pairs from the scene's entity octree (an
 // entity meets the entities of its own node and of every ancestor, each
-// unordered pair once), then resolves them in order: two cylinders undo both
+// unordered pair once, less the pairs too far apart to touch in the pass:
+// an actor high in the tree would otherwise be tried against every actor
+// below it), then resolves them in order: two cylinders undo both
 // movements and steer the approaching velocities aside; a cylinder in a
 // mesh slides along walls, stands on floors, steps up low ledges and is put
 // back where it was when it still overlaps. Passes repeat while a pass adds
 // contacts, 101 at most, so a resolution that cannot settle leaves each actor
 // where its last pass put it. The resolved flag keeps an actor fixed for the
-// rest of the frame once a response put it back.
+// rest of the frame once a response put it back. Meshes stay where they are
+// while the passes run, so a mesh query that met nothing is remembered with
+// the actor's world matrix: the same actor at the same matrix is not asked
+// again in a later pass, and a place a response found free is asked at the
+// very matrix the next pass would ask at.
 //
 // Contacts are kept as pairs ordered by the entities' handles, lower first,
 // which is also how the registrations store their pairs: the order, and so
@@ -31,9 +37,12 @@
 #pragma once
 
 #include "Foundation/Singleton.h"
+#include "Foundation/Matrix4.h"
+#include "World/CollisionGeometry.h"
 #include "World/CollisionHit.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace velmar
@@ -46,6 +55,7 @@ class Cylinder;
 class Entity;
 class EntityOctree;
 class LineSegment;
+class OctreeNode;
 class RenderableEntity;
 class Vector3;
 
@@ -98,8 +108,10 @@ public:
     // Empties the contacts and runs the passes.
     void Resolve();
 
-    // The pairs of one pass, from the entities' current octree nodes.
-    void BuildCandidatePairs(std::vector<Pair>& pairs) const;
+    // The pairs of one pass, from the entities' current octree nodes, less
+    // those that cannot touch in it: two meshes, and shapes too far apart
+    // for any response of the pass to bring together.
+    void BuildCandidatePairs(std::vector<Pair>& pairs);
     // Resolves each pair by its shapes and appends the pairs that touched.
     void ResolvePairs(const std::vector<Pair>& pairs, std::vector<CollisionContact>& contactList);
     // Actor against actor; true when they touched.
@@ -134,7 +146,97 @@ public:
     int GetPassCount() const { return passCount; }
 
 private:
+    // A cylinder query against a mesh that met nothing, and the actor's world
+    // matrix it was made at. Meshes never move while the passes run, and
+    // the response reads nothing else that a miss depends on, so the same
+    // actor at the same matrix misses again: later passes skip the query.
+    struct Miss
+    {
+        const RenderableEntity* scenery = nullptr;
+        const CollisionMesh* mesh = nullptr;
+        const CollisionCylinder* geometry = nullptr;
+        Matrix4 world;
+    };
+    static constexpr size_t MissesPerActor = 2;
+    struct MissList
+    {
+        Miss misses[MissesPerActor];
+        uint8_t next = 0;
+    };
+
+    // The actor's miss list when it is in this frame's list, null otherwise.
+    MissList* MissesOf(const RenderableEntity* actor);
+    static bool Missed(const MissList& list, const RenderableEntity* scenery, const CollisionMesh& mesh,
+                       const CollisionCylinder& geometry, const Matrix4& world);
+    static void RecordMiss(MissList& list, const RenderableEntity* scenery, const CollisionMesh& mesh,
+                           const CollisionCylinder& geometry, const Matrix4& world);
+
+    // Where an entity's shape can be during one pass, in world space, for
+    // the candidate pairs: the sphere of an actor's foot the actor response
+    // tests, the sphere of its box the mesh query starts from, and how far
+    // its responses in the pass can move it; the bounding sphere of an
+    // unturned, unscaled mesh.
+public:
+    struct Reach
+    {
+        CollisionGeometry::ShapeKind kind = CollisionGeometry::ShapeNone;
+        bool axisAligned = false;
+        Vector3 foot;
+        float footRadius = 0.0f;
+        Vector3 centre;
+        float radius = 0.0f;
+        float margin = 0.0f;
+        // The largest coordinate of the foot and of the centre, which sets
+        // how far rounding can move them.
+        float footSize = 0.0f;
+        float centreSize = 0.0f;
+    };
+
+private:
+    static Reach ReachOf(RenderableEntity* entity);
+    static inline bool MayTouch(const Reach& s, const Reach& p);
+
+    // An entity of a node's list that takes part, as the pass being built
+    // reads it: its reach, and its place in this frame's list (none when it
+    // is not in it).
+    struct Member
+    {
+        RenderableEntity* entity = nullptr;
+        uint32_t listedIndex = UINT32_MAX;
+        uint32_t reach = 0;
+        // Its extent along the node's sorting axis, when the node sorts.
+        float low = 0.0f;
+        float high = 0.0f;
+    };
+    // A node's members in list order, and for a node that sorts them, those
+    // of usual width by where they begin and the wide ones apart (both as
+    // places in the order list).
+    struct NodeSpan
+    {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        bool sorted = false;
+        int axis = 0;
+        float widest = 0.0f;
+        uint32_t sortedFirst = 0;
+        uint32_t sortedCount = 0;
+        uint32_t wideFirst = 0;
+        uint32_t wideCount = 0;
+    };
+    // The node's members, read from its list the first time a pass asks.
+    const NodeSpan& MembersOf(const OctreeNode* node);
+
     std::vector<RenderableEntity*> entities;
+    // For the pass being built: by collision index, then those of entities
+    // met in the octree that are not in this frame's list.
+    std::vector<Reach> reaches;
+    std::vector<Member> members;
+    std::vector<uint32_t> order;
+    std::unordered_map<const OctreeNode*, NodeSpan> nodeSpans;
+    std::vector<float> widthScratch;
+    std::vector<uint32_t> metScratch;
+    // By collision index; emptied when the passes start.
+    std::vector<MissList> missLists;
     std::vector<CollisionContact> contacts;
     int passCount = 0;
     // Scratch lists kept between frames, so a frame allocates nothing once

@@ -187,6 +187,12 @@ Vector3 Entity::WorldToParentLocal(const Vector3& worldPoint)
     return parentEntity->GetInverseWorldMatrix().TransformPoint(worldPoint);
 }
 
+Vector3 Entity::ParentLocalToWorld(const Vector3& localPoint)
+{
+    Entity* parentEntity = GetParentEntity();
+    return parentEntity == nullptr ? localPoint : parentEntity->GetWorldMatrix().TransformPoint(localPoint);
+}
+
 void Entity::SetWorldTranslation(const Vector3& worldPoint)
 {
     SetTranslation(WorldToParentLocal(worldPoint));

@@ -99,6 +99,8 @@ public:
     void SetWorldTranslation(const Vector3& worldPoint);
     // A world point in the space of the translation (the parent's space).
     Vector3 WorldToParentLocal(const Vector3& worldPoint);
+    // The other way: a point in the space of the translation, in world space.
+    Vector3 ParentLocalToWorld(const Vector3& localPoint);
     // The world vector turned into the parent's space, stored as the velocity.
     void SetWorldVelocity(const Vector3& worldVector);
     void SetTranslation(float x, float y, float z) { SetTranslation(Vector3(x, y, z)); }

@@ -62,6 +62,8 @@ constexpr float EdgePadding = 0.01f;
 constexpr float ReachPadding = 0.01f;
 constexpr float CoordinatePadding = 1e-5f;
 constexpr float FixedPadding = 1e-4f;
+// Ten times the cylinder test's tolerance (Plane::Tolerance).
+constexpr float CylinderPadding = 0.01f;
 // A triangle is a sliver when (twice its area)^2 is below this share of its
 // longest edge to the fourth: thinner than about 1 to 30.
 constexpr double SliverShape = 1e-3;
@@ -82,6 +84,12 @@ inline bool WithinReach(const Vector3& min, const Vector3& max, const Vector3& p
     const float dy = std::max(std::max(min.y - point.y, point.y - max.y), 0.0f);
     const float dz = std::max(std::max(min.z - point.z, point.z - max.z), 0.0f);
     return dx * dx + dy * dy + dz * dz <= reachSquared;
+}
+
+// Whether two boxes overlap. Written so that NaN keeps the box.
+inline bool Overlaps(const Vector3& min, const Vector3& max, const Vector3& low, const Vector3& high)
+{
+    return !(max.x < low.x || max.y < low.y || max.z < low.z || min.x > high.x || min.y > high.y || min.z > high.z);
 }
 
 } // namespace
@@ -666,6 +674,20 @@ bool TriangleOctree::IntersectCylinderIndexed(const AABB& box, const Cylinder& c
     const float reachSquared = reach * reach;
     SearchIndex& search = *searchIndex;
     std::vector<const SearchIndex::Entry*>& candidates = search.candidates;
+    // A triangle the cylinder meets has a point inside it, give or take the
+    // cylinder test's tolerance of a thousandth: one whose box misses the
+    // cylinder's box, grown well past that, is never met, however near the
+    // sphere it comes. The box is the axis's ends grown by the radius in
+    // every direction, which holds the cylinder however it is turned.
+    const Vector3& start = cylinder.axis.start;
+    const Vector3& end = cylinder.axis.end;
+    const float grow = cylinder.radius + CylinderPadding +
+                       CoordinatePadding * (std::max(MaxAbs(start), MaxAbs(end)) + cylinder.radius);
+    const Vector3 growth(grow, grow, grow);
+    const Vector3 low =
+        Vector3(std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)) - growth;
+    const Vector3 high =
+        Vector3(std::max(start.x, end.x), std::max(start.y, end.y), std::max(start.z, end.z)) + growth;
 
     candidates.clear();
     if (!search.boxes.empty())
@@ -677,7 +699,7 @@ bool TriangleOctree::IntersectCylinderIndexed(const AABB& box, const Cylinder& c
         {
             const uint32_t boxNumber = stack[--depth];
             const SearchIndex::Box& part = search.boxes[boxNumber];
-            if (!WithinReach(part.min, part.max, centre, reachSquared))
+            if (!WithinReach(part.min, part.max, centre, reachSquared) || !Overlaps(part.min, part.max, low, high))
                 continue;
             if (part.count == 0)
             {
@@ -688,7 +710,8 @@ bool TriangleOctree::IntersectCylinderIndexed(const AABB& box, const Cylinder& c
             for (uint32_t k = part.first; k < part.first + part.count; ++k)
             {
                 const SearchIndex::Entry& entry = search.entries[k];
-                if (WithinReach(entry.min, entry.max, centre, reachSquared))
+                if (WithinReach(entry.min, entry.max, centre, reachSquared) &&
+                    Overlaps(entry.min, entry.max, low, high))
                     candidates.push_back(&entry);
             }
         }
