@@ -2,14 +2,17 @@
 // keys typed with xdotool walk the player into the turning crate, the menu
 // saves his place, visits the side room and comes back, and loads the
 // place again. Then he walks to the gem, takes it through its page, finds
-// it in his bag, saves there and quits with Escape; a second run loads the
-// save the first one wrote. The window is read back for the HUD, the page,
-// the bag and the 3D view, and the run log must hold no error and no
-// warning.
+// it in his bag, walks on to where the guide comes home and talks to him
+// over both pages of his talk, saves there and quits with Escape; a second
+// run loads the save the first one wrote. The window is read back for the
+// HUD, the pages, the bag and the 3D view, and the run log must hold no
+// error and no warning.
 //
-// The walks to the gem are steered by the player's own saves: each save
-// tells where he stands and which way he looks, so a key held too long on
-// a loaded machine is made up for by the next one.
+// The walks are steered by the player's own saves: each save tells where
+// he stands and which way he looks, so a key held too long on a loaded
+// machine is made up for by the next one. The guide walks his round on his
+// own; the player waits for him facing the end of it, where he either
+// rests already or comes and stops to talk.
 //
 // The pack is made afresh from the build's staging copy of the sample
 // content with only the title changed, so that this test finds its own
@@ -254,11 +257,18 @@ int TextPixels(const WindowPicture& picture, int x0, int y0, int x1, int y1)
 }
 
 // The sky above the horizon and the ground below the player: the 3D view
-// is drawn behind whatever the HUD shows.
+// is drawn behind whatever the HUD shows. The sky is most of a row across
+// the top, not one pixel of it: a pillar or the fountain's sparks may
+// stand in front of any one, as they do behind the guide.
 void Expect3DView(const WindowPicture& picture)
 {
-    const uint32_t sky = picture.At(400, 60);
-    EXPECT_GT(Blue(sky), Red(sky) + 40);
+    int sky = 0;
+    for (int x = 0; x < 800; x += 8)
+    {
+        const uint32_t pixel = picture.At(x, 60);
+        sky += Blue(pixel) > Red(pixel) + 40 ? 1 : 0;
+    }
+    EXPECT_GT(sky, 75) << "of 100 pixels across the top";
     const uint32_t ground = picture.At(400, 590);
     EXPECT_GT(Green(ground), Red(ground));
     EXPECT_GT(Green(ground), Blue(ground));
@@ -298,6 +308,28 @@ bool SendUntilShown(const std::string& window, const std::string& action, Ready 
     return false;
 }
 
+// Space opens the page of what the player is near and faces: the HUD
+// makes way, the option shows. The pointer leaves the page's place first,
+// or an option under it (where the last one was clicked) would open
+// highlighted. The opened page's picture, or an empty one.
+WindowPicture OpenPage(const std::string& window)
+{
+    const auto open = [](const WindowPicture& picture) {
+        return OptionShows(picture) && !BagButtonShows(picture);
+    };
+    if (!SendUntilShown(window, "mousemove --window " + window + " 400 120 key space", open))
+    {
+        return {};
+    }
+    return test::CaptureWindow(window);
+}
+
+// Clicks the page's one option until its script function logs the line.
+bool PickTheOption(const std::string& window, const std::string& line)
+{
+    return SendUntil(window, "mousemove --window " + window + " 280 488 click 1", line);
+}
+
 std::string LinesWith(const std::string& text, const std::string& word)
 {
     std::istringstream lines(text);
@@ -320,7 +352,7 @@ void ExpectACleanLog()
     EXPECT_EQ(LinesWith(log, "Warning"), "");
 }
 
-TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemSavesAndLoadsAcrossTwoRuns)
+TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsAcrossTwoRuns)
 {
     if (!test::HasDisplay())
     {
@@ -384,17 +416,13 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemSavesAndLoadsAcrossTwoRuns)
 
         // Space opens its page: the HUD makes way, the line and the option
         // show; clicking the option takes the gem and ends the page.
-        const auto pageOpen = [](const WindowPicture& picture) {
-            return OptionShows(picture) && !BagButtonShows(picture);
-        };
-        ASSERT_TRUE(SendUntilShown(window, "key space", pageOpen)) << ReadTextFile("Run.log");
-        const WindowPicture gemPage = test::CaptureWindow(window);
+        const WindowPicture gemPage = OpenPage(window);
+        ASSERT_EQ(gemPage.width, 800) << ReadTextFile("Run.log");
         EXPECT_GT(TextPixels(gemPage, 120, 434, 440, 452), 40) << "A green gem glints in the grass.";
         EXPECT_GT(TextPixels(gemPage, 130, 480, 440, 496), 20) << "Take the gem";
         EXPECT_FALSE(CloseBoxShows(gemPage));
         Expect3DView(gemPage);
-        ASSERT_TRUE(SendUntil(window, "mousemove --window " + window + " 280 488 click 1", "The gem is taken"))
-            << ReadTextFile("Run.log");
+        ASSERT_TRUE(PickTheOption(window, "The gem is taken")) << ReadTextFile("Run.log");
         const WindowPicture taken = WaitUntilShown(window, [](const WindowPicture& picture) {
             return BagButtonShows(picture) && !OptionShows(picture);
         });
@@ -416,7 +444,61 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemSavesAndLoadsAcrossTwoRuns)
             return !bagOpen(picture) && BagButtonShows(picture);
         })) << ReadTextFile("Run.log");
 
-        // His place by the gem for the second run, then Escape quits.
+        // On to the end of the guide's round (ZelScripts/demo.zelscript):
+        // he comes down the lane east of the crates, looking back toward
+        // the player's start, and stops as soon as a player who faces him
+        // is within his 80 units. Unmet, he rests near the lane's end, but
+        // how near depends on the frame time: from about (178, 358) to 40
+        // units up the lane on a loaded machine. The player first stands
+        // where a guide resting near the end is in reach (and not in the
+        // way); if none offers himself, he goes nearer the end, in reach of
+        // one resting farther up, and one still on his round comes to him
+        // there within a round, which takes under 40 seconds.
+        const auto waitForTheGuide = [&](float x, float z, std::chrono::seconds limit) {
+            Pose meeting;
+            if (!WalkTo(window, x, z, 10.0f) || !SavedPose(window, meeting))
+            {
+                return false;
+            }
+            const float up = std::atan2(185.0f - meeting.x, 375.0f - meeting.z) * 57.29578f;
+            return TurnTo(window, up, 8.0f, meeting) &&
+                   ActionButtonShows(WaitUntilShown(window, ActionButtonShows, limit));
+        };
+        ASSERT_TRUE(waitForTheGuide(165.0f, 312.0f, 8s) || waitForTheGuide(172.0f, 335.0f, 100s))
+            << ReadTextFile("SaveGames/demo.txt");
+
+        // Space opens the first page: his greeting and the one option, the
+        // world still drawn behind; no close box yet.
+        const WindowPicture hello = OpenPage(window);
+        ASSERT_EQ(hello.width, 800) << ReadTextFile("Run.log");
+        EXPECT_GT(TextPixels(hello, 120, 434, 680, 452), 80) << "The guide: Welcome, traveller. ...";
+        EXPECT_GT(TextPixels(hello, 540, 434, 680, 452), 20) << "the greeting runs past x = 540";
+        EXPECT_GT(TextPixels(hello, 130, 480, 440, 496), 30) << "Ask about the gem";
+        EXPECT_FALSE(CloseBoxShows(hello));
+        Expect3DView(hello);
+
+        // The option runs his script function and turns to the second page,
+        // which has the close box and no option.
+        ASSERT_TRUE(PickTheOption(window, "The guide tells of the gem")) << ReadTextFile("Run.log");
+        const auto told = [](const WindowPicture& picture) {
+            return CloseBoxShows(picture) && !OptionShows(picture) && !BagButtonShows(picture);
+        };
+        const WindowPicture tell = WaitUntilShown(window, told);
+        ASSERT_TRUE(told(tell)) << "the second page";
+        EXPECT_GT(TextPixels(tell, 120, 434, 680, 452), 80) << "The guide: Look by the crates. ...";
+        EXPECT_EQ(TextPixels(tell, 540, 434, 680, 452), 0) << "the shorter line replaced the greeting";
+        EXPECT_GT(TextPixels(tell, 646, 480, 684, 496), 8) << "Bye";
+        Expect3DView(tell);
+
+        // The close box ends the talk and the HUD comes back.
+        ASSERT_TRUE(SendUntilShown(window, "mousemove --window " + window + " 662 488 click 1",
+                                   [](const WindowPicture& picture) {
+                                       return BagButtonShows(picture) && !CloseBoxShows(picture);
+                                   }))
+            << ReadTextFile("Run.log");
+        Expect3DView(test::CaptureWindow(window));
+
+        // His place by the guide for the second run, then Escape quits.
         ASSERT_TRUE(SavedPose(window, waiting));
         ExpectACleanLog();
         static_cast<void>(std::system(("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null").c_str()));
@@ -431,7 +513,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemSavesAndLoadsAcrossTwoRuns)
     ASSERT_TRUE(WaitForLine("The demo world is ready")) << ReadTextFile("Run.log");
     EXPECT_FALSE(Logged("The game is loaded"));
     ASSERT_TRUE(TypeUntil(window, "m 2", "The game is loaded")) << ReadTextFile("Run.log");
-    // He stands where the first run saved him, by the gem.
+    // He stands where the first run saved him, by the guide's resting place.
     Pose loaded;
     ASSERT_TRUE(SavedPose(window, loaded));
     EXPECT_NEAR(loaded.x, waiting.x, 1.0f);
