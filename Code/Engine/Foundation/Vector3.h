@@ -30,6 +30,9 @@ public:
     float Length() const;
     float LengthSquared() const;
     float DistanceSquared(const Vector3& point) const;
+    // The largest absolute component: how large the numbers are, which sets
+    // how far float rounding can move them.
+    float MaxAbs() const;
 
     // In place; returns the length before normalising (0 for a zero vector,
     // which becomes (1e12, 1e12, 1e12)).
@@ -73,6 +76,16 @@ inline float Vector3::LengthSquared() const
 inline float Vector3::Length() const
 {
     return std::sqrt(LengthSquared());
+}
+
+inline float Vector3::MaxAbs() const
+{
+    float largest = std::fabs(x);
+    if (largest < std::fabs(y))
+        largest = std::fabs(y);
+    if (largest < std::fabs(z))
+        largest = std::fabs(z);
+    return largest;
 }
 
 inline float Vector3::DistanceSquared(const Vector3& point) const

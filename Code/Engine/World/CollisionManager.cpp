@@ -78,6 +78,14 @@ Vector3 TransformExtents(const float* m, const Vector3& h)
                    std::fabs(m[2]) * h.x + std::fabs(m[6]) * h.y + std::fabs(m[10]) * h.z);
 }
 
+// The half extents of geometry bounds, whichever way round their corners
+// were given.
+Vector3 AbsoluteHalfExtents(const AABB& bounds)
+{
+    const Vector3 half((bounds.max - bounds.min) * 0.5f);
+    return Vector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
+}
+
 // Whether the actor's box, its bounds carried into the mesh's space by its
 // world matrix and the mesh's inverse one, surely misses the bounding sphere
 // of the mesh's root node, so the cylinder query could meet nothing. Most
@@ -93,13 +101,11 @@ bool OutOfMeshReach(const TriangleOctree& tree, const AABB& bounds, const Matrix
 {
     constexpr float RelativePadding = 1e-4f;
     constexpr float FixedPadding = 1e-3f;
-    const Vector3 half((bounds.max - bounds.min) * 0.5f);
-    const Vector3 h(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z));
-    const Vector3 extents = TransformExtents(sceneryInverse.m, TransformExtents(actorWorld.m, h));
+    const Vector3 extents =
+        TransformExtents(sceneryInverse.m, TransformExtents(actorWorld.m, AbsoluteHalfExtents(bounds)));
     const Vector3 centre = sceneryInverse.TransformPoint(actorWorld.TransformPoint((bounds.min + bounds.max) * 0.5f));
     const Sphere root = tree.GetBoundingSphere();
-    const float size = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z),
-                                 std::fabs(root.centre.x), std::fabs(root.centre.y), std::fabs(root.centre.z)});
+    const float size = std::max(centre.MaxAbs(), root.centre.MaxAbs());
     const float radius = extents.Length();
     const float reach = (radius + root.radius + size) * RelativePadding + radius + root.radius + FixedPadding;
     // Written so that NaN rejects nothing: the query then decides.
@@ -122,11 +128,6 @@ bool IsUnturned(const Matrix4& m)
         }
     }
     return true;
-}
-
-float LargestCoordinate(const Vector3& v)
-{
-    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
 // Whether two spheres, the first grown by the margin, may meet. Rounding is
@@ -242,10 +243,8 @@ CollisionManager::Reach CollisionManager::ReachOf(RenderableEntity* entity)
         // The sphere of the box that holds the bounds' turned corners: its
         // centre is the bounds' centre carried over, its half extents are the
         // bounds' own through the matrix's absolute elements.
-        const Vector3 half((bounds.max - bounds.min) * 0.5f);
         reach.centre = world.TransformPoint((bounds.min + bounds.max) * 0.5f);
-        reach.radius =
-            TransformExtents(world.m, Vector3(std::fabs(half.x), std::fabs(half.y), std::fabs(half.z))).Length();
+        reach.radius = TransformExtents(world.m, AbsoluteHalfExtents(bounds)).Length();
         // Within a pass an actor is moved only by its own responses: back to
         // its previous translation, back to where it was before it moved, or
         // from there along walls by no more than its movement, pushed off
@@ -256,8 +255,8 @@ CollisionManager::Reach CollisionManager::ReachOf(RenderableEntity* entity)
         const Vector3 previous = entity->ParentLocalToWorld(entity->GetPreviousTranslation());
         reach.margin = 2.0f * (reach.foot - entity->GetUpdatePosition()).Length() + (reach.foot - previous).Length() +
                        MovePadding;
-        reach.footSize = LargestCoordinate(reach.foot);
-        reach.centreSize = LargestCoordinate(reach.centre);
+        reach.footSize = reach.foot.MaxAbs();
+        reach.centreSize = reach.centre.MaxAbs();
     }
     else if (reach.kind == CollisionGeometry::ShapeMesh)
     {
@@ -268,7 +267,7 @@ CollisionManager::Reach CollisionManager::ReachOf(RenderableEntity* entity)
             const Sphere root = tree->GetBoundingSphere();
             reach.centre = root.centre + world.GetTranslation();
             reach.radius = root.radius;
-            reach.centreSize = std::max(LargestCoordinate(reach.centre), LargestCoordinate(root.centre));
+            reach.centreSize = std::max(reach.centre.MaxAbs(), root.centre.MaxAbs());
         }
         else if (tree == nullptr)
         {

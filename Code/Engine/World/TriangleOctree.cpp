@@ -70,11 +70,6 @@ constexpr double SliverShape = 1e-3;
 // Triangles a leaf of the box tree holds.
 constexpr uint32_t LeafSize = 4;
 
-float MaxAbs(const Vector3& v)
-{
-    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-}
-
 // Whether the box from min to max comes within reach of the point (reach
 // squared given). Inline and without branches: the query asks it of every
 // box it meets.
@@ -596,7 +591,7 @@ void TriangleOctree::BuildSearchIndex()
                 continue;
             }
             const float pad = EdgePadding * static_cast<float>(std::sqrt(longest2)) +
-                              CoordinatePadding * std::max({MaxAbs(a), MaxAbs(b), MaxAbs(c)}) + FixedPadding;
+                              CoordinatePadding * std::max({a.MaxAbs(), b.MaxAbs(), c.MaxAbs()}) + FixedPadding;
             const Vector3 padding(pad, pad, pad);
             entry.min =
                 Vector3(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::min({a.z, b.z, c.z})) - padding;
@@ -669,7 +664,7 @@ bool TriangleOctree::IntersectCylinderIndexed(const AABB& box, const Cylinder& c
 {
     const Sphere boxSphere = Sphere::FromBox(box);
     const Vector3& centre = boxSphere.centre;
-    const float reach = boxSphere.radius * (1.0f + ReachPadding) + CoordinatePadding * MaxAbs(centre) + FixedPadding;
+    const float reach = boxSphere.radius * (1.0f + ReachPadding) + CoordinatePadding * centre.MaxAbs() + FixedPadding;
     // NaN reaches nothing, as the sphere test would meet nothing.
     const float reachSquared = reach * reach;
     SearchIndex& search = *searchIndex;
@@ -682,7 +677,7 @@ bool TriangleOctree::IntersectCylinderIndexed(const AABB& box, const Cylinder& c
     const Vector3& start = cylinder.axis.start;
     const Vector3& end = cylinder.axis.end;
     const float grow = cylinder.radius + CylinderPadding +
-                       CoordinatePadding * (std::max(MaxAbs(start), MaxAbs(end)) + cylinder.radius);
+                       CoordinatePadding * (std::max(start.MaxAbs(), end.MaxAbs()) + cylinder.radius);
     const Vector3 growth(grow, grow, grow);
     const Vector3 low =
         Vector3(std::min(start.x, end.x), std::min(start.y, end.y), std::min(start.z, end.z)) - growth;
