@@ -21,7 +21,6 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/ResourceType.h"
 #include "Foundation/ScriptNode.h"
-#include "Foundation/ScriptParser.h"
 #include "Foundation/StringContainer.h"
 #include "Foundation/StringResource.h"
 #include "Foundation/WideString.h"
@@ -47,6 +46,7 @@
 #include "World/Interface/SpriteEntity2D.h"
 #include "World/Interface/TextEntity2D.h"
 #include "World/Interface/TextRectEntity2D.h"
+#include "World/SceneGraphFileLines.h"
 
 #include <string>
 #include <vector>
@@ -655,12 +655,8 @@ bool ReadSpriteLine(const ScriptNode& line, const String& sprite, SpriteLines& o
     {
         return ReadSpriteMaterial(line, sprite, "HighlightMaterial", out.highlightMaterial);
     }
-    if (line.IsKeyword(0, "TexelCoords") && line.AreNumbers(1, 4))
+    if (ReadTexelCoords(line, out.x, out.y, out.width, out.height))
     {
-        out.x = line.GetFloat(1);
-        out.y = line.GetFloat(2);
-        out.width = line.GetFloat(3);
-        out.height = line.GetFloat(4);
         return true;
     }
     if (line.IsComment(0))
@@ -835,70 +831,40 @@ bool World::LoadSceneGraphs2D()
 
 bool World::LoadSceneGraph2D(Entity2D* parent, const String& file, const String& block, bool loadResources)
 {
-    ScriptParser parser;
-    if (!ParseSceneGraphFile(parser, "LoadSceneGraph2D", "2D SceneGraph", file))
-    {
-        return false;
-    }
-
-    for (const ScriptNode* line = parser.GetRoot(); line != nullptr; line = line->GetNextSibling())
-    {
-        if (line->IsKeyword(0, "SceneGraph2D"))
+    const auto entry = [this, parent](const ScriptNode& line) {
+        if (!IsEntity2DType(line))
         {
-            if (!IsBlockAsked(*line, block))
-            {
-                continue;
-            }
-            for (const ScriptNode* entry = line->GetFirstChild(); entry != nullptr; entry = entry->GetNextSibling())
-            {
-                if (!IsEntity2DType(*entry))
-                {
-                    LogLine("Error: World::LoadSceneGraph2D(), illegal Entity type %s on line %d\r\n",
-                            entry->GetText(0).GetText(), LineNumber(*entry));
-                    return false;
-                }
-                if (!LoadEntity2D(*entry, parent))
-                {
-                    return false;
-                }
-            }
-        }
-        else if (line->IsKeyword(0, "Sprite2D"))
-        {
-            if (loadResources && !LoadSprite2D(*line))
-            {
-                return false;
-            }
-        }
-        else if (line->IsKeyword(0, "DialogBoxDefinition"))
-        {
-            if (loadResources && !LoadDialogBoxDefinition(*line))
-            {
-                return false;
-            }
-        }
-        else if (!line->IsComment(0))
-        {
-            LogLine("Error: World::LoadSceneGraph2D(), illegal command on line %d\r\n", LineNumber(*line));
+            LogLine("Error: World::LoadSceneGraph2D(), illegal Entity type %s on line %d\r\n", line.GetText(0).GetText(),
+                    LineNumber(line));
             return false;
         }
-    }
-    return true;
+        return LoadEntity2D(line, parent);
+    };
+    const auto other = [this, loadResources](const ScriptNode& line) {
+        bool loaded = true;
+        if (line.IsKeyword(0, "Sprite2D"))
+        {
+            loaded = !loadResources || LoadSprite2D(line);
+        }
+        else if (line.IsKeyword(0, "DialogBoxDefinition"))
+        {
+            loaded = !loadResources || LoadDialogBoxDefinition(line);
+        }
+        else
+        {
+            return SceneGraphLine::Illegal;
+        }
+        return loaded ? SceneGraphLine::Read : SceneGraphLine::Failed;
+    };
+    return ReadSceneGraphFile("LoadSceneGraph2D", "2D SceneGraph", "SceneGraph2D", file, block, entry, other);
 }
 
 bool World::LoadEntity2D(const ScriptNode& line, Entity2D* parent)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph2D(), unnamed entity\r\n");
-        return false;
-    }
-    const String entityName = line.GetString(1);
     Entity2DContainer* entities = Entity2DContainer::GetInstance();
-    if (entities != nullptr && entities->Exists(entityName))
+    String entityName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph2D", "entity", "a 2D entity", entities, entityName))
     {
-        LogLine("Error: World::LoadSceneGraph2D(), a 2D entity already exists with the name %s\r\n",
-                entityName.GetText());
         return false;
     }
     Entity2D* entity = entities != nullptr ? entities->Create(entityName, line.GetWord(0)) : nullptr;
@@ -1024,17 +990,10 @@ bool World::LoadRectEntity2D(const ScriptNode& line, Entity2D* entity)
 
 bool World::LoadSprite2D(const ScriptNode& line)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph2D(), unnamed Sprite2D\r\n");
-        return false;
-    }
-    const String spriteName = line.GetString(1);
     Sprite2DContainer* sprites = Sprite2DContainer::GetInstance();
-    if (sprites != nullptr && sprites->Exists(spriteName))
+    String spriteName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph2D", "Sprite2D", "a Sprite2D", sprites, spriteName))
     {
-        LogLine("Error: World::LoadSceneGraph2D(), a Sprite2D already exists with the name %s\r\n",
-                spriteName.GetText());
         return false;
     }
 
@@ -1075,17 +1034,11 @@ bool World::LoadSprite2D(const ScriptNode& line)
 
 bool World::LoadDialogBoxDefinition(const ScriptNode& line)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph2D(), unnamed DialogBoxDefinition\r\n");
-        return false;
-    }
-    const String definitionName = line.GetString(1);
     DialogBoxDefinitionContainer* definitions = DialogBoxDefinitionContainer::GetInstance();
-    if (definitions != nullptr && definitions->Exists(definitionName))
+    String definitionName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph2D", "DialogBoxDefinition", "a DialogBox definition", definitions,
+                          definitionName))
     {
-        LogLine("Error: World::LoadSceneGraph2D(), a DialogBox definition already exists with the name %s\r\n",
-                definitionName.GetText());
         return false;
     }
 
