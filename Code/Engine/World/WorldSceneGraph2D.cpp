@@ -28,10 +28,8 @@
 #include "Graphics/FontContainer.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MaterialContainer.h"
-#include "Graphics/StaticMaterial.h"
 #include "Graphics/Texture.h"
 #include "Graphics/TextureContainer.h"
-#include "Graphics/TextureStage.h"
 #include "Script/ZelScriptSystem.h"
 #include "World/Interface/DialogBoxDefinition.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
@@ -59,8 +57,6 @@ namespace
 
 constexpr float DegreesToRadians = 0.017453292f;
 const char* const DefaultMaterial = "+2DTextureVertexColourAlpha";
-// The texture address mode CLAMP.
-constexpr int32_t AddressClamp = 1;
 constexpr float DefaultScrollbarHeight = 16.0f;
 
 int LineNumber(const ScriptNode& line)
@@ -672,20 +668,7 @@ bool ReadSpriteLine(const ScriptNode& line, const String& sprite, SpriteLines& o
 Material* SpriteMaterial(const String& base, Texture* texture)
 {
     MaterialContainer* materials = MaterialContainer::GetInstance();
-    MaterialResource* copy = materials != nullptr ? materials->CreateCopy(base, nullptr) : nullptr;
-    if (copy != nullptr && copy->GetResourceType() == ResourceType::StaticMaterial)
-    {
-        auto* material = static_cast<StaticMaterial*>(copy);
-        material->AddTexture(texture, 0);
-        // A sprite shows one picture: its edges must not wrap.
-        if (TextureStage* stage = material->GetStage(0))
-        {
-            stage->addressU = AddressClamp;
-            stage->addressV = AddressClamp;
-            stage->addressW = AddressClamp;
-        }
-    }
-    return copy;
+    return materials != nullptr ? CopySpriteMaterial(*materials, base, texture) : nullptr;
 }
 
 void GiveBackMaterial(Material* material)
