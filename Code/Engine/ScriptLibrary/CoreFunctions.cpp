@@ -1,5 +1,6 @@
 // CoreFunctions: the 27 core natives and their registration table.
 #include "ScriptLibrary/CoreFunctions.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/LogFile.h"
 #include "Foundation/MathUtil.h"
@@ -39,15 +40,8 @@ constexpr size_t FormatBufferSize = 2048;
 
 // ---- reading arguments ------------------------------------------------------
 
-float FloatAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetFloatValue(processor.GetParameter(k));
-}
-
-int32_t IntAt(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
+using NativeArguments::FloatAt;
+using NativeArguments::IntAt;
 
 // A string's text, a number's "%d" or "%f" text, nothing for an undefined value.
 String TextAt(ZelScriptProcessor& processor, int32_t k)

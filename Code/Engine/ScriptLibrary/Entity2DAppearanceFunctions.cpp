@@ -22,10 +22,8 @@
 #include "Foundation/WideString.h"
 #include "Graphics/Font.h"
 #include "Graphics/MaterialContainer.h"
-#include "Graphics/StaticMaterial.h"
 #include "Graphics/TextRenderer.h"
 #include "Graphics/Texture.h"
-#include "Graphics/TextureStage.h"
 #include "Platform/InputManager.h"
 #include "Platform/Mouse.h"
 #include "Script/ZelScriptProcessor.h"
@@ -59,8 +57,6 @@ constexpr VariableType Float = VariableType::Float;
 constexpr VariableType None = VariableType::Undefined;
 
 const char* const SpriteMaterialBase = "+2DTextureVertexColourAlpha";
-// The material vocabulary's CLAMP address mode.
-constexpr int32_t AddressClamp = 1;
 
 // The caller's variable of parameter k := value, converted to its own kind.
 void WriteOut(ZelScriptProcessor& processor, int32_t k, float value)
@@ -399,7 +395,7 @@ MaterialResource* FindSpriteMaterial(MaterialContainer& materials, Texture* text
         int v = 0;
         int w = 0;
         material->GetAddressModes(0, u, v, w);
-        if (u == AddressClamp && v == AddressClamp && w == AddressClamp)
+        if (u == SpriteAddressMode && v == SpriteAddressMode && w == SpriteAddressMode)
         {
             materials.AddReference(material);
             return material;
@@ -419,20 +415,7 @@ Material* SpriteMaterial(MaterialContainer& materials, Texture* texture, bool& s
         shared = true;
         return found;
     }
-    MaterialResource* copy = materials.CreateCopy(String(SpriteMaterialBase), nullptr);
-    if (copy == nullptr || copy->GetResourceType() != ResourceType::StaticMaterial)
-    {
-        return copy;
-    }
-    auto* material = static_cast<StaticMaterial*>(copy);
-    material->AddTexture(texture, 0);
-    if (TextureStage* stage = material->GetStage(0))
-    {
-        stage->addressU = AddressClamp;
-        stage->addressV = AddressClamp;
-        stage->addressW = AddressClamp;
-    }
-    return material;
+    return CopySpriteMaterial(materials, String(SpriteMaterialBase), texture);
 }
 
 void SetSprite2DProperties(ZelScriptProcessor& processor)

@@ -5,7 +5,6 @@
 #include "ScriptLibrary/Entity2DFunctions.h"
 #include "ScriptLibrary/NativeArguments.h"
 
-#include "Foundation/LogFile.h"
 #include "Foundation/Matrix3.h"
 #include "Foundation/ResourceManagerException.h"
 #include "Foundation/ResourceType.h"
@@ -17,6 +16,7 @@
 #include "ScriptLibrary/Entity2DFunctionSupport.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
 #include "ScriptLibrary/FloatArrayArguments.h"
+#include "ScriptLibrary/StateEntityNatives.h"
 #include "World/Interface/Entity2D.h"
 #include "World/Interface/Entity2DContainer.h"
 
@@ -95,67 +95,25 @@ void WriteTransform(ZelScriptProcessor& processor, const Matrix3& matrix)
 
 // ---- lifetime and lookup ----------------------------------------------------------
 
-// A second entity of the name would stand outside the name map, and its
-// release would take the first one's entry.
 void CreateEntity2D(ZelScriptProcessor& processor)
 {
     const String name = TextAt(processor, 0);
     const String typeName = TextAt(processor, 1);
-    Entity2DContainer* entities = Entity2DContainer::GetInstance();
-    if (entities == nullptr)
+    if (Entity2D* entity = CreateFamilyEntity<Entity2DContainer>(processor, "CreateEntity2D", "2D entity",
+                                                                  "a 2D entity", name, typeName))
     {
-        processor.Halt("CreateEntity2D: there is no 2D entity container to create %s in", name.GetText());
-        return;
+        ReturnInt(processor, entity->GetHandle());
     }
-    if (entities->Exists(name))
-    {
-        processor.Halt("CreateEntity2D: a 2D entity named %s already exists", name.GetText());
-        return;
-    }
-    if (!typeName.IsEmpty() && !entities->HasType(typeName))
-    {
-        processor.Halt("CreateEntity2D: Unknown type %s", typeName.GetText());
-        return;
-    }
-    Entity2D* entity = entities->Create(name, typeName);
-    if (entity == nullptr)
-    {
-        processor.Halt("CreateEntity2D: couldn't create %s of type %s", name.GetText(), typeName.GetText());
-        return;
-    }
-    entity->scriptReference = true;
-    ReturnInt(processor, entity->GetHandle());
 }
 
 void ReleaseEntity2D(ZelScriptProcessor& processor)
 {
     Entity2D* entity = GetEntity2DParameter(processor, 0);
     Entity2DContainer* entities = Entity2DContainer::GetInstance();
-    if (entity == nullptr || entities == nullptr)
+    if (entity != nullptr && entities != nullptr)
     {
-        return;
+        ReleaseScriptEntity("ReleaseEntity2D", *entities, *entity, IsEngineName(entity->GetName()));
     }
-    if (IsEngineName(entity->GetName()))
-    {
-        LogLine("Warning: ReleaseEntity2D(), %s belongs to the engine and is not released\r\n",
-                entity->GetName().GetText());
-        return;
-    }
-    if (!entity->scriptReference)
-    {
-        LogLine("Warning: ReleaseEntity2D(), no script holds a reference to %s, nothing is released\r\n",
-                entity->GetName().GetText());
-        return;
-    }
-    entity->scriptReference = false;
-    // The world's release gives back one reference of each entity of its
-    // group, the one the script has just given back: a survivor leaves the
-    // group and lives on the references its other holders give back.
-    if (entity->GetReferenceCount() > 1)
-    {
-        entity->SetGroup(nullptr);
-    }
-    entities->Release(entity);
 }
 
 void GetEntity2D(ZelScriptProcessor& processor)
@@ -175,104 +133,41 @@ void GetEntity2DName(ZelScriptProcessor& processor)
 
 // ---- the tree -----------------------------------------------------------------------
 
-// A child that is the parent or one of its ancestors would close a cycle;
-// one that the parent holds already stays where it is; one of another
-// parent moves (Node::AddChild detaches it).
-void AddChild(ZelScriptProcessor& processor, bool atFront)
-{
-    Entity2D* parent = GetEntity2DParameter(processor, 0);
-    Entity2D* child = parent != nullptr ? GetEntity2DParameter(processor, 1) : nullptr;
-    if (child == nullptr)
-    {
-        return;
-    }
-    if (child->IsSelfOrAncestorOf(parent))
-    {
-        processor.Halt("%s: %s cannot become a child of %s, the tree would have a cycle",
-                       atFront ? "AddChildEntity2DToFront" : "AddChildEntity2D", child->GetName().GetText(),
-                       parent->GetName().GetText());
-        return;
-    }
-    if (parent->HasChild(child))
-    {
-        return;
-    }
-    if (atFront)
-    {
-        parent->AddChildFront(child);
-    }
-    else
-    {
-        parent->AddChild(child);
-    }
-}
-
 void AddChildEntity2D(ZelScriptProcessor& processor)
 {
-    AddChild(processor, false);
+    AddChildNative<&GetEntity2DParameter>(processor, "AddChildEntity2D", false);
 }
 
 void AddChildEntity2DToFront(ZelScriptProcessor& processor)
 {
-    AddChild(processor, true);
+    AddChildNative<&GetEntity2DParameter>(processor, "AddChildEntity2DToFront", true);
 }
 
 void RemoveChildEntity2D(ZelScriptProcessor& processor)
 {
-    if (Entity2D* parent = GetEntity2DParameter(processor, 0))
-    {
-        parent->RemoveChild(FindEntity2DParameter(processor, 1));
-    }
+    RemoveChildNative<&GetEntity2DParameter, &FindEntity2DParameter>(processor);
 }
 
 void RemoveAllChildEntities2D(ZelScriptProcessor& processor)
 {
-    if (Entity2D* entity = GetEntity2DParameter(processor, 0))
-    {
-        entity->RemoveAllChildren();
-    }
+    RemoveAllChildrenNative<&GetEntity2DParameter>(processor);
 }
 
 // ---- activity and script ----------------------------------------------------------
 
 void SetEntity2DActive(ZelScriptProcessor& processor)
 {
-    if (Entity2D* entity = GetEntity2DParameter(processor, 0))
-    {
-        entity->SetActive(IntAt(processor, 1) != 0);
-    }
+    SetActiveNative<&GetEntity2DParameter>(processor);
 }
 
 void GetEntity2DActive(ZelScriptProcessor& processor)
 {
-    if (Entity2D* entity = GetEntity2DParameter(processor, 0))
-    {
-        ReturnFlag(processor, entity->IsActive());
-    }
+    GetActiveNative<&GetEntity2DParameter>(processor);
 }
 
-// A function that does not exist halts before anything changes: binding it
-// would stop the entity's script where it stands.
 void SetEntity2DFunction(ZelScriptProcessor& processor)
 {
-    Entity2D* entity = GetEntity2DParameter(processor, 0);
-    if (entity == nullptr)
-    {
-        return;
-    }
-    const String functionName = TextAt(processor, 1);
-    const ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
-    if (!functionName.IsEmpty() && (functions == nullptr || functions->Find(functionName) == nullptr))
-    {
-        processor.Halt("SetEntity2DFunction: there is no function named \"%s\" for %s", functionName.GetText(),
-                       entity->GetName().GetText());
-        return;
-    }
-    if (!entity->SetFunction(functionName))
-    {
-        processor.Halt("SetEntity2DFunction: couldn't bind \"%s\" to %s", functionName.GetText(),
-                       entity->GetName().GetText());
-    }
+    SetFunctionNative<&GetEntity2DParameter>(processor, "SetEntity2DFunction");
 }
 
 // ---- size ----------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "ScriptLibrary/EntityFunctions.h"
 #include "ScriptLibrary/NativeArguments.h"
 
-#include "Foundation/LogFile.h"
 #include "Foundation/ResourceManager.h"
 #include "Foundation/ResourceManagerException.h"
 #include "Foundation/String.h"
@@ -16,6 +15,7 @@
 #include "Script/ZelScriptSystem.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
 #include "ScriptLibrary/FamilyRows.h"
+#include "ScriptLibrary/StateEntityNatives.h"
 #include "World/CollisionGeometry.h"
 #include "World/CollisionGeometryContainer.h"
 #include "World/CollisionRegistration.h"
@@ -118,36 +118,9 @@ bool IsEngineEntity(const Entity& entity)
     return first == '_' || first == '+' || entity.IsKind(EntityKind::SceneGraph);
 }
 
-// The entity made as CreateEntity makes it, with the script holding its
-// creation reference; null after the halt.
 Entity* CreateScriptEntity(ZelScriptProcessor& processor, const String& name, const String& typeName)
 {
-    EntityContainer* entities = EntityContainer::GetInstance();
-    if (entities == nullptr)
-    {
-        processor.Halt("CreateEntity: there is no entity container to create %s in", name.GetText());
-        return nullptr;
-    }
-    // A second entity of the name would stand outside the name map, and its
-    // release would take the first one's entry.
-    if (entities->Exists(name))
-    {
-        processor.Halt("CreateEntity: an entity named %s already exists", name.GetText());
-        return nullptr;
-    }
-    if (!typeName.IsEmpty() && !entities->HasType(typeName))
-    {
-        processor.Halt("CreateEntity: Unknown type %s", typeName.GetText());
-        return nullptr;
-    }
-    Entity* entity = entities->Create(name, typeName);
-    if (entity == nullptr)
-    {
-        processor.Halt("CreateEntity: couldn't create %s of type %s", name.GetText(), typeName.GetText());
-        return nullptr;
-    }
-    entity->scriptReference = true;
-    return entity;
+    return CreateFamilyEntity<EntityContainer>(processor, "CreateEntity", "entity", "an entity", name, typeName);
 }
 
 // The entity's own SetDefinition, its failures turned into the halts of
@@ -218,31 +191,10 @@ void ReleaseEntity(ZelScriptProcessor& processor)
 {
     Entity* entity = GetEntityParameter(processor, 0);
     EntityContainer* entities = EntityContainer::GetInstance();
-    if (entity == nullptr || entities == nullptr)
+    if (entity != nullptr && entities != nullptr)
     {
-        return;
+        ReleaseScriptEntity("ReleaseEntity", *entities, *entity, IsEngineEntity(*entity));
     }
-    if (IsEngineEntity(*entity))
-    {
-        LogLine("Warning: ReleaseEntity(), %s belongs to the engine and is not released\r\n",
-                entity->GetName().GetText());
-        return;
-    }
-    if (!entity->scriptReference)
-    {
-        LogLine("Warning: ReleaseEntity(), no script holds a reference to %s, nothing is released\r\n",
-                entity->GetName().GetText());
-        return;
-    }
-    entity->scriptReference = false;
-    // The world's release gives back one reference of each entity of its
-    // group, the one the script has just given back: a survivor leaves the
-    // group and lives on the references its other holders give back.
-    if (entity->GetReferenceCount() > 1)
-    {
-        entity->SetGroup(nullptr);
-    }
-    entities->Release(entity);
 }
 
 void GetEntity(ZelScriptProcessor& processor)
@@ -298,104 +250,41 @@ void HasChildEntity(ZelScriptProcessor& processor)
     }
 }
 
-// A child that is the parent or one of its ancestors would close a cycle;
-// one that a parent holds already stays where it is; one of another parent
-// moves.
-void AddChild(ZelScriptProcessor& processor, bool atFront)
-{
-    Entity* parent = GetEntityParameter(processor, 0);
-    Entity* child = parent != nullptr ? GetEntityParameter(processor, 1) : nullptr;
-    if (child == nullptr)
-    {
-        return;
-    }
-    if (child->IsSelfOrAncestorOf(parent))
-    {
-        processor.Halt("%s: %s cannot become a child of %s, the tree would have a cycle",
-                       atFront ? "AddChildEntityToFront" : "AddChildEntity", child->GetName().GetText(),
-                       parent->GetName().GetText());
-        return;
-    }
-    if (parent->HasChild(child))
-    {
-        return;
-    }
-    if (atFront)
-    {
-        parent->AddChildFront(child);
-    }
-    else
-    {
-        parent->AddChild(child);
-    }
-}
-
 void AddChildEntity(ZelScriptProcessor& processor)
 {
-    AddChild(processor, false);
+    AddChildNative<&GetEntityParameter>(processor, "AddChildEntity", false);
 }
 
 void AddChildEntityToFront(ZelScriptProcessor& processor)
 {
-    AddChild(processor, true);
+    AddChildNative<&GetEntityParameter>(processor, "AddChildEntityToFront", true);
 }
 
 void RemoveChildEntity(ZelScriptProcessor& processor)
 {
-    if (Entity* parent = GetEntityParameter(processor, 0))
-    {
-        parent->RemoveChild(FindEntityParameter(processor, 1));
-    }
+    RemoveChildNative<&GetEntityParameter, &FindEntityParameter>(processor);
 }
 
 void RemoveAllChildEntities(ZelScriptProcessor& processor)
 {
-    if (Entity* entity = GetEntityParameter(processor, 0))
-    {
-        entity->RemoveAllChildren();
-    }
+    RemoveAllChildrenNative<&GetEntityParameter>(processor);
 }
 
 // ---- settings -------------------------------------------------------------------------
 
 void SetEntityActive(ZelScriptProcessor& processor)
 {
-    if (Entity* entity = GetEntityParameter(processor, 0))
-    {
-        entity->SetActive(IntAt(processor, 1) != 0);
-    }
+    SetActiveNative<&GetEntityParameter>(processor);
 }
 
 void GetEntityActive(ZelScriptProcessor& processor)
 {
-    if (Entity* entity = GetEntityParameter(processor, 0))
-    {
-        ReturnFlag(processor, entity->IsActive());
-    }
+    GetActiveNative<&GetEntityParameter>(processor);
 }
 
-// A function that does not exist halts before anything changes: binding it
-// would stop the entity's script where it stands.
 void SetEntityFunction(ZelScriptProcessor& processor)
 {
-    Entity* entity = GetEntityParameter(processor, 0);
-    if (entity == nullptr)
-    {
-        return;
-    }
-    const String functionName = TextAt(processor, 1);
-    const ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
-    if (!functionName.IsEmpty() && (functions == nullptr || functions->Find(functionName) == nullptr))
-    {
-        processor.Halt("SetEntityFunction: there is no function named \"%s\" for %s", functionName.GetText(),
-                       entity->GetName().GetText());
-        return;
-    }
-    if (!entity->SetFunction(functionName))
-    {
-        processor.Halt("SetEntityFunction: couldn't bind \"%s\" to %s", functionName.GetText(),
-                       entity->GetName().GetText());
-    }
+    SetFunctionNative<&GetEntityParameter>(processor, "SetEntityFunction");
 }
 
 void InitialiseEntity(ZelScriptProcessor& processor)

@@ -27,6 +27,7 @@
 #include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/NativeArguments.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,6 +36,9 @@ namespace velmar
 {
 namespace ScriptFunctions
 {
+
+using namespace NativeArguments;
+
 namespace
 {
 
@@ -42,16 +46,6 @@ constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType Text = VariableType::String;
 constexpr VariableType None = VariableType::Undefined;
-
-int32_t IntParameter(ZelScriptProcessor& processor, int32_t k)
-{
-    return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
-}
-
-String TextParameter(ZelScriptProcessor& processor, int32_t k)
-{
-    return processor.GetStringArgument(k - (processor.GetCurrentFunction()->GetParameterCount() - 1));
-}
 
 SaveGame* GetSaveGameParameter(ZelScriptProcessor& processor)
 {
@@ -78,7 +72,7 @@ Variable* GetSavedVariable(ZelScriptProcessor& processor, const char* operation)
     {
         return nullptr;
     }
-    const String variableName = TextParameter(processor, 1);
+    const String variableName = TextAt(processor, 1);
     Variable* variable = save->GetVariable(variableName);
     if (variable == nullptr)
     {
@@ -124,7 +118,7 @@ void TakeVariables(SaveGame& save, const SaveGame& source)
 void CreateSaveGame(ZelScriptProcessor& processor)
 {
     processor.GetResult().SetInt(Int, 0);
-    const String name = TextParameter(processor, 0);
+    const String name = TextAt(processor, 0);
     SaveGameContainer* saves = SaveGameContainer::GetInstance();
     if (saves == nullptr || !IsConfinedName(name, "CreateSaveGame"))
     {
@@ -171,7 +165,7 @@ void ReleaseSaveGame(ZelScriptProcessor& processor)
 void LoadSaveGame(ZelScriptProcessor& processor)
 {
     processor.GetResult().SetInt(Int, 0);
-    const String name = TextParameter(processor, 0);
+    const String name = TextAt(processor, 0);
     SaveGameContainer* saves = SaveGameContainer::GetInstance();
     if (saves == nullptr || !IsConfinedName(name, "LoadSaveGame"))
     {
@@ -219,7 +213,7 @@ void AddSaveGameVariable(ZelScriptProcessor& processor, Add add)
 {
     if (SaveGame* save = GetSaveGameParameter(processor))
     {
-        add(*save, TextParameter(processor, 1));
+        add(*save, TextAt(processor, 1));
     }
 }
 
@@ -243,7 +237,7 @@ void SetSaveGameInteger(ZelScriptProcessor& processor)
 {
     if (Variable* variable = GetSavedVariable(processor, "SetSaveGameInteger"))
     {
-        variable->SetInt(variable->GetKind(), IntParameter(processor, 2));
+        variable->SetInt(variable->GetKind(), IntAt(processor, 2));
     }
 }
 
@@ -251,7 +245,7 @@ void SetSaveGameFloat(ZelScriptProcessor& processor)
 {
     if (Variable* variable = GetSavedVariable(processor, "SetSaveGameFloat"))
     {
-        variable->SetFloat(variable->GetKind(), ZelScriptProcessor::GetFloatValue(processor.GetParameter(2)));
+        variable->SetFloat(variable->GetKind(), FloatAt(processor, 2));
     }
 }
 
@@ -259,7 +253,7 @@ void SetSaveGameString(ZelScriptProcessor& processor)
 {
     if (Variable* variable = GetSavedVariable(processor, "SetSaveGameString"))
     {
-        variable->SetString(variable->GetKind(), TextParameter(processor, 2));
+        variable->SetString(variable->GetKind(), TextAt(processor, 2));
     }
 }
 
@@ -287,8 +281,8 @@ void GetSaveGameString(ZelScriptProcessor& processor)
 // and never past the array's end; the result is how many were written.
 void GetSaveGameFileList(ZelScriptProcessor& processor)
 {
-    const String folder = TextParameter(processor, 0);
-    const int32_t maximum = IntParameter(processor, 2);
+    const String folder = TextAt(processor, 0);
+    const int32_t maximum = IntAt(processor, 2);
     SaveGameContainer* saves = SaveGameContainer::GetInstance();
     int32_t written = 0;
     if (saves != nullptr && maximum > 0)

@@ -3,8 +3,7 @@
 #include "World/InteractionContainer.h"
 
 #include "Foundation/LogFile.h"
-#include "Foundation/ScriptNode.h"
-#include "Foundation/ScriptParser.h"
+#include "World/NamedBlockFile.h"
 
 namespace velmar
 {
@@ -23,52 +22,22 @@ bool InteractionContainer::Load(const String& name)
     const String path = String("Interactions/") + name + ".txt";
     LogLine("Loading interaction file %s\r\n", path.GetText());
 
-    ScriptParser parser;
-    if (!parser.Load(path.GetText()))
-    {
-        LogLine("Error: InteractionContainer::Load(), couldn't load %s\r\n", path.GetText());
-        LogLine("Error: %s", parser.GetErrorText().GetText());
-        return false;
-    }
-
-    for (const ScriptNode* line = parser.GetRoot(); line != nullptr; line = line->GetNextSibling())
-    {
-        const int lineNumber = line->GetLine() + 1;
-        if (line->IsComment(0))
-        {
-            continue;
-        }
-        if (!line->IsKeyword(0, "Interaction"))
-        {
-            LogLine("Error: InteractionContainer::Load(), illegal command in file %s, line %d\r\n", path.GetText(),
-                    lineNumber);
-            return false;
-        }
-        if (!line->IsString(1))
-        {
-            LogLine("Error: InteractionContainer::Load(), unnamed Interaction in file %s, line %d\r\n",
-                    path.GetText(), lineNumber);
-            return false;
-        }
-        const String interactionName = line->GetString(1);
-        if (Exists(interactionName))
-        {
-            LogLine("Error: InteractionContainer::Load(), duplicate Interaction %s in file %s, line %d\r\n",
-                    interactionName.GetText(), path.GetText(), lineNumber);
-            return false;
-        }
-        Interaction* interaction = Create(interactionName, String());
-        if (interaction == nullptr)
-        {
-            return false;
-        }
-        if (!interaction->Load(path, *line))
-        {
-            Release(interaction);
-            return false;
-        }
-    }
-    return true;
+    const NamedBlockFile file{"InteractionContainer", "Interaction",
+                              [this](const String& interactionName) { return Exists(interactionName); },
+                              [this, &path](const String& interactionName, const ScriptNode& line) {
+                                  Interaction* interaction = Create(interactionName, String());
+                                  if (interaction == nullptr)
+                                  {
+                                      return false;
+                                  }
+                                  if (!interaction->Load(path, line))
+                                  {
+                                      Release(interaction);
+                                      return false;
+                                  }
+                                  return true;
+                              }};
+    return file.Read(path);
 }
 
 void InteractionContainer::StopAll()

@@ -1,5 +1,6 @@
 // NamedBlockFile: the top level of a definition file made of named blocks,
-// shared by the loaders of entity definitions and particle animations.
+// shared by the loaders of entity definitions, particle animations,
+// interactions and layouts.
 //
 //     Keyword "Name"
 //     {

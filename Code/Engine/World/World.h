@@ -71,7 +71,6 @@ class Entity2D;
 class MaterialFile;
 class ParticleSystem;
 class ScriptNode;
-class ScriptParser;
 class TextEntryLine;
 struct RayQuery;
 template <class T>
@@ -251,14 +250,6 @@ private:
     bool LoadParticleAnimationLine(const ScriptNode& line);
     bool LoadGravityLine(const ScriptNode& line);
     bool LoadVertexAnimationLine(const ScriptNode& line);
-
-    // The scene-graph loaders' opening: the log lines, then "SceneGraphs/"
-    // + file + ".txt" parsed; false after the loader's logged error.
-    static bool ParseSceneGraphFile(ScriptParser& parser, const char* loader, const char* heading,
-                                    const String& file);
-    // Whether a scene block (its name token 1 when a string, else empty) is
-    // read for the block name asked for (empty: every block).
-    static bool IsBlockAsked(const ScriptNode& line, const String& block);
 
     void CreateRoots();
     void PublishRoots();

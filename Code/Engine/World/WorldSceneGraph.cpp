@@ -16,7 +16,6 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/ResourceType.h"
 #include "Foundation/ScriptNode.h"
-#include "Foundation/ScriptParser.h"
 #include "Foundation/Variable.h"
 #include "Foundation/VariableContainer.h"
 #include "Foundation/VariableType.h"
@@ -49,6 +48,7 @@
 #include "World/NodeKinds.h"
 #include "World/RenderableEntity.h"
 #include "World/SceneGraph.h"
+#include "World/SceneGraphFileLines.h"
 #include "World/SetDefinitionException.h"
 
 namespace velmar
@@ -661,12 +661,8 @@ bool ReadBillboardLine(const ScriptNode& line, const String& name, BillboardLine
         out.hasRawMaterial = true;
         return true;
     }
-    if (line.IsKeyword(0, "TexelCoords") && line.AreNumbers(1, 4))
+    if (ReadTexelCoords(line, out.x, out.y, out.width, out.height))
     {
-        out.x = line.GetFloat(1);
-        out.y = line.GetFloat(2);
-        out.width = line.GetFloat(3);
-        out.height = line.GetFloat(4);
         return true;
     }
     if (line.IsComment(0))
@@ -738,85 +734,40 @@ bool World::LoadSceneGraphs()
     return true;
 }
 
-bool World::ParseSceneGraphFile(ScriptParser& parser, const char* loader, const char* heading, const String& file)
-{
-    LogLine("<--------------------------------------------->\r\n");
-    LogLine("Loading %s file %s\r\n", heading, file.GetText());
-    const String path = String("SceneGraphs/") + file + ".txt";
-    if (!parser.Load(path.GetText()))
-    {
-        LogLine("Error: World::%s(), couldn't load %s\r\n", loader, file.GetText());
-        LogLine("Error: %s", parser.GetErrorText().GetText());
-        return false;
-    }
-    return true;
-}
-
-bool World::IsBlockAsked(const ScriptNode& line, const String& block)
-{
-    return block.IsEmpty() || block == (line.IsString(1) ? line.GetString(1) : String());
-}
-
 bool World::LoadSceneGraph(Entity* parent, const String& file, const String& block, bool loadBillboards)
 {
-    ScriptParser parser;
-    if (!ParseSceneGraphFile(parser, "LoadSceneGraph", "SceneGraph", file))
-    {
-        return false;
-    }
-
-    for (const ScriptNode* line = parser.GetRoot(); line != nullptr; line = line->GetNextSibling())
-    {
-        if (line->IsKeyword(0, "SceneGraph"))
+    const auto entry = [this, parent](const ScriptNode& line) {
+        if (IsEntityType(line))
         {
-            if (!IsBlockAsked(*line, block))
-            {
-                continue;
-            }
-            for (const ScriptNode* entry = line->GetFirstChild(); entry != nullptr; entry = entry->GetNextSibling())
-            {
-                if (IsEntityType(*entry))
-                {
-                    if (!LoadEntity(*entry, parent))
-                    {
-                        return false;
-                    }
-                }
-                else
-                {
-                    // The scene settings are the world's: its root's ambient
-                    // colour, whichever parent this file is read under.
-                    ReadSceneSetting(*entry, static_cast<SceneGraph*>(root));
-                }
-            }
+            return LoadEntity(line, parent);
         }
-        else if (line->IsKeyword(0, "Billboard"))
+        // The scene settings are the world's: its root's ambient colour,
+        // whichever parent this file is read under.
+        ReadSceneSetting(line, static_cast<SceneGraph*>(root));
+        return true;
+    };
+    const auto other = [this, loadBillboards](const ScriptNode& line) {
+        if (line.IsKeyword(0, "Billboard"))
         {
-            if (loadBillboards && !LoadBillboard(*line))
-            {
-                return false;
-            }
+            return !loadBillboards || LoadBillboard(line) ? SceneGraphLine::Read : SceneGraphLine::Failed;
         }
-        else if (line->IsKeyword(0, "BillboardMaterials"))
+        if (line.IsKeyword(0, "BillboardMaterials"))
         {
             // The reader holds the definitions' creation references; the
             // world keeps it, so the materials last as long as the world.
             auto reader = std::make_unique<MaterialFile>();
-            const bool loaded = reader->LoadMaterial(String(), line->GetFirstChild());
+            const bool loaded = reader->LoadMaterial(String(), line.GetFirstChild());
             billboardMaterials.push_back(std::move(reader));
             if (!loaded)
             {
                 LogLine("Error: World::LoadSceneGraph(), error during billboard material definition parsing\n");
-                return false;
+                return SceneGraphLine::Failed;
             }
+            return SceneGraphLine::Read;
         }
-        else if (!line->IsComment(0))
-        {
-            LogLine("Error: World::LoadSceneGraph(), illegal command on line %d\r\n", line->GetLine() + 1);
-            return false;
-        }
-    }
-    return true;
+        return SceneGraphLine::Illegal;
+    };
+    return ReadSceneGraphFile("LoadSceneGraph", "SceneGraph", "SceneGraph", file, block, entry, other);
 }
 
 bool World::LoadEntity(const ScriptNode& line, Entity* parent)
@@ -881,17 +832,10 @@ bool World::LoadEntity(const ScriptNode& line, Entity* parent)
 
 bool World::LoadBillboard(const ScriptNode& line)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph(), unnamed Billboard\r\n");
-        return false;
-    }
-    const String billboardName = line.GetString(1);
     BillboardContainer* billboards = BillboardContainer::GetInstance();
-    if (billboards != nullptr && billboards->Exists(billboardName))
+    String billboardName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph", "Billboard", "a Billboard", billboards, billboardName))
     {
-        LogLine("Error: World::LoadSceneGraph(), a Billboard already exists with the name %s\r\n",
-                billboardName.GetText());
         return false;
     }
 

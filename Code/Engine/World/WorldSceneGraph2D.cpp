@@ -21,7 +21,6 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/ResourceType.h"
 #include "Foundation/ScriptNode.h"
-#include "Foundation/ScriptParser.h"
 #include "Foundation/StringContainer.h"
 #include "Foundation/StringResource.h"
 #include "Foundation/WideString.h"
@@ -29,10 +28,8 @@
 #include "Graphics/FontContainer.h"
 #include "Graphics/GraphicsDevice.h"
 #include "Graphics/MaterialContainer.h"
-#include "Graphics/StaticMaterial.h"
 #include "Graphics/Texture.h"
 #include "Graphics/TextureContainer.h"
-#include "Graphics/TextureStage.h"
 #include "Script/ZelScriptSystem.h"
 #include "World/Interface/DialogBoxDefinition.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
@@ -47,6 +44,7 @@
 #include "World/Interface/SpriteEntity2D.h"
 #include "World/Interface/TextEntity2D.h"
 #include "World/Interface/TextRectEntity2D.h"
+#include "World/SceneGraphFileLines.h"
 
 #include <string>
 #include <vector>
@@ -59,8 +57,6 @@ namespace
 
 constexpr float DegreesToRadians = 0.017453292f;
 const char* const DefaultMaterial = "+2DTextureVertexColourAlpha";
-// The texture address mode CLAMP.
-constexpr int32_t AddressClamp = 1;
 constexpr float DefaultScrollbarHeight = 16.0f;
 
 int LineNumber(const ScriptNode& line)
@@ -655,12 +651,8 @@ bool ReadSpriteLine(const ScriptNode& line, const String& sprite, SpriteLines& o
     {
         return ReadSpriteMaterial(line, sprite, "HighlightMaterial", out.highlightMaterial);
     }
-    if (line.IsKeyword(0, "TexelCoords") && line.AreNumbers(1, 4))
+    if (ReadTexelCoords(line, out.x, out.y, out.width, out.height))
     {
-        out.x = line.GetFloat(1);
-        out.y = line.GetFloat(2);
-        out.width = line.GetFloat(3);
-        out.height = line.GetFloat(4);
         return true;
     }
     if (line.IsComment(0))
@@ -676,20 +668,7 @@ bool ReadSpriteLine(const ScriptNode& line, const String& sprite, SpriteLines& o
 Material* SpriteMaterial(const String& base, Texture* texture)
 {
     MaterialContainer* materials = MaterialContainer::GetInstance();
-    MaterialResource* copy = materials != nullptr ? materials->CreateCopy(base, nullptr) : nullptr;
-    if (copy != nullptr && copy->GetResourceType() == ResourceType::StaticMaterial)
-    {
-        auto* material = static_cast<StaticMaterial*>(copy);
-        material->AddTexture(texture, 0);
-        // A sprite shows one picture: its edges must not wrap.
-        if (TextureStage* stage = material->GetStage(0))
-        {
-            stage->addressU = AddressClamp;
-            stage->addressV = AddressClamp;
-            stage->addressW = AddressClamp;
-        }
-    }
-    return copy;
+    return materials != nullptr ? CopySpriteMaterial(*materials, base, texture) : nullptr;
 }
 
 void GiveBackMaterial(Material* material)
@@ -835,70 +814,40 @@ bool World::LoadSceneGraphs2D()
 
 bool World::LoadSceneGraph2D(Entity2D* parent, const String& file, const String& block, bool loadResources)
 {
-    ScriptParser parser;
-    if (!ParseSceneGraphFile(parser, "LoadSceneGraph2D", "2D SceneGraph", file))
-    {
-        return false;
-    }
-
-    for (const ScriptNode* line = parser.GetRoot(); line != nullptr; line = line->GetNextSibling())
-    {
-        if (line->IsKeyword(0, "SceneGraph2D"))
+    const auto entry = [this, parent](const ScriptNode& line) {
+        if (!IsEntity2DType(line))
         {
-            if (!IsBlockAsked(*line, block))
-            {
-                continue;
-            }
-            for (const ScriptNode* entry = line->GetFirstChild(); entry != nullptr; entry = entry->GetNextSibling())
-            {
-                if (!IsEntity2DType(*entry))
-                {
-                    LogLine("Error: World::LoadSceneGraph2D(), illegal Entity type %s on line %d\r\n",
-                            entry->GetText(0).GetText(), LineNumber(*entry));
-                    return false;
-                }
-                if (!LoadEntity2D(*entry, parent))
-                {
-                    return false;
-                }
-            }
-        }
-        else if (line->IsKeyword(0, "Sprite2D"))
-        {
-            if (loadResources && !LoadSprite2D(*line))
-            {
-                return false;
-            }
-        }
-        else if (line->IsKeyword(0, "DialogBoxDefinition"))
-        {
-            if (loadResources && !LoadDialogBoxDefinition(*line))
-            {
-                return false;
-            }
-        }
-        else if (!line->IsComment(0))
-        {
-            LogLine("Error: World::LoadSceneGraph2D(), illegal command on line %d\r\n", LineNumber(*line));
+            LogLine("Error: World::LoadSceneGraph2D(), illegal Entity type %s on line %d\r\n", line.GetText(0).GetText(),
+                    LineNumber(line));
             return false;
         }
-    }
-    return true;
+        return LoadEntity2D(line, parent);
+    };
+    const auto other = [this, loadResources](const ScriptNode& line) {
+        bool loaded = true;
+        if (line.IsKeyword(0, "Sprite2D"))
+        {
+            loaded = !loadResources || LoadSprite2D(line);
+        }
+        else if (line.IsKeyword(0, "DialogBoxDefinition"))
+        {
+            loaded = !loadResources || LoadDialogBoxDefinition(line);
+        }
+        else
+        {
+            return SceneGraphLine::Illegal;
+        }
+        return loaded ? SceneGraphLine::Read : SceneGraphLine::Failed;
+    };
+    return ReadSceneGraphFile("LoadSceneGraph2D", "2D SceneGraph", "SceneGraph2D", file, block, entry, other);
 }
 
 bool World::LoadEntity2D(const ScriptNode& line, Entity2D* parent)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph2D(), unnamed entity\r\n");
-        return false;
-    }
-    const String entityName = line.GetString(1);
     Entity2DContainer* entities = Entity2DContainer::GetInstance();
-    if (entities != nullptr && entities->Exists(entityName))
+    String entityName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph2D", "entity", "a 2D entity", entities, entityName))
     {
-        LogLine("Error: World::LoadSceneGraph2D(), a 2D entity already exists with the name %s\r\n",
-                entityName.GetText());
         return false;
     }
     Entity2D* entity = entities != nullptr ? entities->Create(entityName, line.GetWord(0)) : nullptr;
@@ -1024,17 +973,10 @@ bool World::LoadRectEntity2D(const ScriptNode& line, Entity2D* entity)
 
 bool World::LoadSprite2D(const ScriptNode& line)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph2D(), unnamed Sprite2D\r\n");
-        return false;
-    }
-    const String spriteName = line.GetString(1);
     Sprite2DContainer* sprites = Sprite2DContainer::GetInstance();
-    if (sprites != nullptr && sprites->Exists(spriteName))
+    String spriteName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph2D", "Sprite2D", "a Sprite2D", sprites, spriteName))
     {
-        LogLine("Error: World::LoadSceneGraph2D(), a Sprite2D already exists with the name %s\r\n",
-                spriteName.GetText());
         return false;
     }
 
@@ -1075,17 +1017,11 @@ bool World::LoadSprite2D(const ScriptNode& line)
 
 bool World::LoadDialogBoxDefinition(const ScriptNode& line)
 {
-    if (!line.IsNonEmptyString(1))
-    {
-        LogLine("Error: World::LoadSceneGraph2D(), unnamed DialogBoxDefinition\r\n");
-        return false;
-    }
-    const String definitionName = line.GetString(1);
     DialogBoxDefinitionContainer* definitions = DialogBoxDefinitionContainer::GetInstance();
-    if (definitions != nullptr && definitions->Exists(definitionName))
+    String definitionName;
+    if (!ReadNewBlockName(line, "LoadSceneGraph2D", "DialogBoxDefinition", "a DialogBox definition", definitions,
+                          definitionName))
     {
-        LogLine("Error: World::LoadSceneGraph2D(), a DialogBox definition already exists with the name %s\r\n",
-                definitionName.GetText());
         return false;
     }
 

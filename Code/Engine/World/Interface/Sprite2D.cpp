@@ -5,10 +5,29 @@
 #include "Foundation/ResourceType.h"
 #include "Graphics/Material.h"
 #include "Graphics/MaterialContainer.h"
+#include "Graphics/StaticMaterial.h"
 #include "Graphics/Texture.h"
+#include "Graphics/TextureStage.h"
 
 namespace velmar
 {
+
+Material* CopySpriteMaterial(MaterialContainer& materials, const String& base, Texture* texture)
+{
+    MaterialResource* copy = materials.CreateCopy(base, nullptr);
+    if (copy != nullptr && copy->GetResourceType() == ResourceType::StaticMaterial)
+    {
+        auto* material = static_cast<StaticMaterial*>(copy);
+        material->AddTexture(texture, 0);
+        if (TextureStage* stage = material->GetStage(0))
+        {
+            stage->addressU = SpriteAddressMode;
+            stage->addressV = SpriteAddressMode;
+            stage->addressW = SpriteAddressMode;
+        }
+    }
+    return copy;
+}
 
 Sprite2D::Sprite2D() : Resource(ResourceType::Sprite2D) {}
 

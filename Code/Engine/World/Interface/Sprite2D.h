@@ -20,10 +20,26 @@
 
 #include "Foundation/Resource.h"
 
+#include <cstdint>
+
 namespace velmar
 {
 
 class Material;
+class MaterialContainer;
+class String;
+class Texture;
+
+// The texture address mode of a sprite's material in all three directions
+// (the material vocabulary's CLAMP): a sprite shows one picture, and its
+// edges must not wrap.
+constexpr int32_t SpriteAddressMode = 1;
+
+// A new copy of the material base showing texture in its first stage with
+// SpriteAddressMode, its creation reference for the caller; null when no
+// copy can be made. A copy that is not a static material comes back as it
+// was made.
+Material* CopySpriteMaterial(MaterialContainer& materials, const String& base, Texture* texture);
 
 class Sprite2D : public Resource
 {
