@@ -292,13 +292,9 @@ protected:
 
     void WritePack()
     {
-        const std::string content = "content/";
-        test::WriteBinary(content + "Models/floor.geom", test::MeshBuilder().Floor(0.0f, 3000.0f).Encode());
-        Cylinder body;
-        body.Set(Vector3(0, 0, 0), Vector3(0, 180, 0), 20.0f);
-        ASSERT_TRUE(WriteCollisionCylinder((content + "Models/body.geom").c_str(), body));
+        WriteFloorAndBody();
         test::TestImage red{8, 8, std::vector<uint8_t>(8 * 8 * 4, 0xFF)};
-        test::WriteBinary(content + "Textures/red.tga", test::WriteTGA(red, false, false, false));
+        test::WriteBinary(std::string(ContentFolder) + "Textures/red.tga", test::WriteTGA(red, false, false, false));
         const std::string hud = "SceneGraph2D \"InventoryButton\"\n{\n" +
                                 test::Entity2DBlock("DialogBoxEntity2D", "_HUDInventoryButton",
                                                     "        Size 40 40\n") +
@@ -341,12 +337,6 @@ protected:
         EXPECT_TRUE(main != nullptr && main->IsStopped());
         EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
         return PrintedLines(before, prefixes);
-    }
-
-    template <class T>
-    T* Find(const char* name)
-    {
-        return static_cast<T*>(entities->Get(name));
     }
 
     CollisionManager collisions;
@@ -526,10 +516,7 @@ class HUDAbuseRows : public HUDAbuse, public testing::WithParamInterface<test::A
 
 TEST_P(HUDAbuseRows, HaltWithTheirMessage)
 {
-    const test::AbuseCase& c = GetParam();
-    const std::string logged = RunHalting("ZelScripts/abuse.zelscript", c.function);
-    EXPECT_THAT(logged, HasSubstr("halted in function "));
-    EXPECT_THAT(logged, HasSubstr(std::string(", ") + c.message + "\r\n")) << logged;
+    RunAbuseRow("ZelScripts/abuse.zelscript", GetParam());
     EXPECT_TRUE(scripts->GetError());
 }
 
@@ -538,15 +525,9 @@ INSTANTIATE_TEST_SUITE_P(HUD, HUDAbuseRows, testing::ValuesIn(AbuseCases),
 
 TEST_F(HUDAbuse, QueriesWithoutAPlayerGiveZero)
 {
-    std::vector<String> scriptFiles = {"ZelScripts/abuse.zelscript"};
-    ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
-    const size_t before = LogText().size();
-    ZelScriptProcessor* processor = scripts->GetProcessors().Create("queries", String());
-    processor->Call(scripts->GetFunctions().Find("QueriesWithoutAPlayer"));
-    processor->Update(nullptr, 1.0f / 60.0f);
-    EXPECT_FALSE(processor->IsHalted());
+    const std::string logged = RunOneFrame("ZelScripts/abuse.zelscript", "QueriesWithoutAPlayer");
     // Six flags and handles, then the two floats.
-    EXPECT_THAT(LogText().substr(before), testing::StartsWith("000000" "0.000000" "0.000000\r\n"));
+    EXPECT_THAT(logged, testing::StartsWith("000000" "0.000000" "0.000000\r\n"));
 }
 
 } // namespace

@@ -308,11 +308,7 @@ protected:
 
     void WritePack()
     {
-        const std::string content = "content/";
-        test::WriteBinary(content + "Models/floor.geom", test::MeshBuilder().Floor(0.0f, 3000.0f).Encode());
-        Cylinder body;
-        body.Set(Vector3(0, 0, 0), Vector3(0, 180, 0), 20.0f);
-        ASSERT_TRUE(WriteCollisionCylinder((content + "Models/body.geom").c_str(), body));
+        WriteFloorAndBody();
         Pack({
             {"Worlds/w.txt", Bytes("ZelScript \"talk\"\nMainFunction \"Main\"\nDefinition \"defs\"\n"
                                    "Layout \"pages\"\nInteraction \"talk\"\nSceneGraph \"scene\"\n")},
@@ -436,10 +432,7 @@ class InteractionAbuseRows : public InteractionAbuse, public testing::WithParamI
 
 TEST_P(InteractionAbuseRows, HaltWithTheirMessage)
 {
-    const test::AbuseCase& c = GetParam();
-    const std::string logged = RunHalting("ZelScripts/abuse.zelscript", c.function);
-    EXPECT_THAT(logged, HasSubstr("halted in function "));
-    EXPECT_THAT(logged, HasSubstr(std::string(", ") + c.message + "\r\n")) << logged;
+    RunAbuseRow("ZelScripts/abuse.zelscript", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Interaction, InteractionAbuseRows, testing::ValuesIn(AbuseCases),
@@ -447,15 +440,9 @@ INSTANTIATE_TEST_SUITE_P(Interaction, InteractionAbuseRows, testing::ValuesIn(Ab
 
 TEST_F(InteractionAbuse, QueriesOfMissingNamesGiveZeroOrEmptyAndStopWithoutOneDoesNothing)
 {
-    std::vector<String> scriptFiles = {"ZelScripts/abuse.zelscript"};
-    ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
-    const size_t before = LogText().size();
-    ZelScriptProcessor* processor = scripts->GetProcessors().Create("queries", String());
-    processor->Call(scripts->GetFunctions().Find("Queries"));
-    processor->Update(nullptr, 1.0f / 60.0f);
-    EXPECT_FALSE(processor->IsHalted()) << LogText().substr(before);
+    const std::string logged = RunOneFrame("ZelScripts/abuse.zelscript", "Queries");
     // Before any start no page window exists: the list is bound to nothing.
-    EXPECT_THAT(LogText().substr(before), testing::StartsWith("00000|\r\n"));
+    EXPECT_THAT(logged, testing::StartsWith("00000|\r\n"));
 }
 
 } // namespace
