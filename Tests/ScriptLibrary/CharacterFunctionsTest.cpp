@@ -320,17 +320,13 @@ function Main()
 // The abuse rows' functions, one per row (below).
 std::string AbuseScript();
 
-// The packed world's fixture with what characters need besides: the
-// collision managers, definitions and collision geometry.
-class CharacterWorld : public test::PackedWorldFixture
+class CharacterWorld : public test::PackedSceneFixture
 {
 protected:
     void SetUp() override
     {
         WritePack();
         StartParts();
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         services.frameLimit = 5000;
     }
 
@@ -350,10 +346,6 @@ protected:
         });
     }
 
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
 };
 
 TEST_F(CharacterWorld, ThePackedWorldsScriptDrivesTheCharacters)

@@ -417,17 +417,14 @@ function Main()
 // The abuse rows' functions, one per row (below).
 std::string AbuseScript();
 
-// The packed world's fixture with what entities need besides: the
-// collision managers, definitions, collision geometry and billboards.
-class EntityWorld : public test::PackedWorldFixture
+// The packed scene's fixture with the billboards besides.
+class EntityWorld : public test::PackedSceneFixture
 {
 protected:
     void SetUp() override
     {
         WritePack();
         StartParts();
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         billboards = std::make_unique<BillboardContainer>();
     }
 
@@ -440,7 +437,7 @@ protected:
         scripts.reset();
         geometries.reset();
         definitions.reset();
-        test::PackedWorldFixture::TearDown();
+        test::PackedSceneFixture::TearDown();
     }
 
     // Everything the world reads, in one pack; nothing loose. The binary
@@ -471,10 +468,6 @@ protected:
         return PackedWorldFixture::RunWorld({"Warning: ReleaseEntity"}, 20, name);
     }
 
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
     std::unique_ptr<BillboardContainer> billboards;
 };
 

@@ -263,31 +263,18 @@ function Main()
 }
 )";
 
-// A world of the pack run on the world stack, so the player's interface
-// finds the running world to load its scenes from, with a window list and
-// the keyboard fed as the message pump feeds it.
-class HUDWorld : public test::PackedWorldFixture
+// The keyboard has the focus, as the player's window has it.
+class HUDWorld : public test::StackedSceneFixture
 {
 protected:
     void SetUp() override
     {
         WritePack();
         StartParts();
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         services.frameLimit = 1000;
         InputDeviceState::Get().Clear();
         InputDeviceState::Get().SetFocus(true);
         input.Initialise();
-    }
-
-    void TearDown() override
-    {
-        stack.reset();
-        windows.reset();
-        SetQuitOnEscape(false);
-        InputDeviceState::Get().Clear();
-        test::PackedWorldFixture::TearDown();
     }
 
     void WritePack()
@@ -315,37 +302,6 @@ protected:
     }
 
     static std::string AbuseScript();
-
-    // Creates "w" on the stack and runs frames until its main script stops;
-    // beforeFrame (frame from 0) runs before each frame's poll.
-    std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes,
-                                        const std::function<void(int)>& beforeFrame, int frames)
-    {
-        const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        auto* running = new World("w");
-        stack->Push(running);
-        EXPECT_TRUE(running->Create()) << LogText().substr(before);
-        const ZelScriptProcessor* main =
-            running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
-        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
-        {
-            beforeFrame(frame);
-            input.Update(1.0f / 60.0f);
-            running->FrameStep();
-        }
-        EXPECT_TRUE(main != nullptr && main->IsStopped());
-        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
-        return PrintedLines(before, prefixes);
-    }
-
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
-    std::unique_ptr<WindowList> windows = std::make_unique<WindowList>();
-    std::unique_ptr<WorldManager> stack;
-    test::PumpRecordInput input;
 };
 
 TEST_F(HUDWorld, ThePackedWorldsScriptDrivesTheHUDTheInventoryAndTheRadar)
@@ -359,7 +315,7 @@ TEST_F(HUDWorld, ThePackedWorldsScriptDrivesTheHUDTheInventoryAndTheRadar)
     };
     EXPECT_EQ(RunOnStack({"Warning: InitialiseRadar", "Warning: Radar", "Warning: AddRadarPip", "Warning: SetRadar",
                           "The entity", "Inventory::", "Error: "},
-                         pressSpace, 200),
+                         200, pressSpace),
               (std::vector<std::string>{
                   "| IsPlayerActionButtonPressed before SPACE: 0",
                   "| IsPlayerActionButtonPressed with SPACE: 1",

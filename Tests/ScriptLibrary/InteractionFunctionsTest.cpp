@@ -277,7 +277,7 @@ const test::AbuseCase AbuseCases[] = {
     {"BindAnInteractionToARenderable", "SetEntityInteraction(floor, talk)", "Resource is not of the correct type"},
 };
 
-class InteractionWorld : public test::PackedWorldFixture
+class InteractionWorld : public test::StackedSceneFixture
 {
 protected:
     void SetUp() override
@@ -286,8 +286,6 @@ protected:
         StartParts();
         Interaction::RegisterScriptVariables();
         Global("playerInIdleState").SetInt(VariableType::Int, 1);
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         services.frameLimit = 1000;
         InputDeviceState::Get().Clear();
         input.Initialise();
@@ -299,11 +297,7 @@ protected:
         {
             interactions->StopAll();
         }
-        stack.reset();
-        windows.reset();
-        SetQuitOnEscape(false);
-        InputDeviceState::Get().Clear();
-        test::PackedWorldFixture::TearDown();
+        test::StackedSceneFixture::TearDown();
     }
 
     void WritePack()
@@ -322,36 +316,8 @@ protected:
         });
     }
 
-    // Creates "w" on the stack and runs frames until its main script stops.
-    std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes, int frames)
-    {
-        const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        running = new World("w");
-        stack->Push(running);
-        EXPECT_TRUE(running->Create()) << LogText().substr(before);
-        const ZelScriptProcessor* main =
-            running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
-        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
-        {
-            input.Update(1.0f / 60.0f);
-            running->FrameStep();
-        }
-        EXPECT_TRUE(main != nullptr && main->IsStopped());
-        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
-        return PrintedLines(before, prefixes);
-    }
-
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
     std::unique_ptr<LayoutContainer> layouts = std::make_unique<LayoutContainer>();
     std::unique_ptr<InteractionContainer> interactions = std::make_unique<InteractionContainer>();
-    std::unique_ptr<WindowList> windows = std::make_unique<WindowList>();
-    std::unique_ptr<WorldManager> stack;
-    World* running = nullptr;
-    test::PumpRecordInput input;
 };
 
 TEST_F(InteractionWorld, ThePackedWorldsScriptRunsTheInteractionWithTheNPCAndThePlayer)

@@ -12,13 +12,20 @@
 //     Pack({{"Worlds/w.txt", "ZelScript \"s\"\nMainFunction \"Main\"\n"}, ...});
 //     StartParts();
 //     EXPECT_EQ(RunWorld({"Warning: "}), expected);
+//
+// PackedSceneFixture adds what scenes of characters need (collisions,
+// definitions, collision geometry); StackedSceneFixture runs "w" on the
+// world stack with a window list and polled input (RunOnStack).
 #pragma once
 
 #include "AbuseCases.h"
+#include "ScriptLibraryTestDevices.h"
 
 #include "Engine/TestWorlds.h"
+#include "Foundation/Engine/WorldManager.h"
 #include "Foundation/FileTestFolder.h"
 #include "Foundation/PackFileSystem.h"
+#include "Foundation/QuitOnEscape.h"
 #include "Foundation/SaveGameContainer.h"
 #include "Foundation/StringContainer.h"
 #include "Foundation/VariableContainer.h"
@@ -26,17 +33,23 @@
 #include "Graphics/ImageFileWriters.h"
 #include "Graphics/TextRenderer.h"
 #include "PackTool/PackWriter.h"
+#include "Platform/InputDeviceState.h"
 #include "Script/ZelScriptProcessor.h"
 #include "Script/ZelScriptSystem.h"
 #include "Script/ZelScriptWorldLoader.h"
 #include "ScriptLibrary/ScriptLibraryBindings.h"
+#include "World/CollisionGeometryContainer.h"
+#include "World/CollisionManager.h"
+#include "World/CollisionRegistrationManager.h"
 #include "World/CollisionTestScene.h"
 #include "World/Cylinder.h"
 #include "World/EntityContainer.h"
+#include "World/EntityDefinitionContainer.h"
 #include "World/GeomFile.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
+#include "World/Interface/WindowList.h"
 #include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
@@ -44,6 +57,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -316,6 +330,72 @@ private:
         EXPECT_TRUE(loaded) << LogText();
         return loaded;
     }
+};
+
+// A packed world whose entities stand in scenes: the collision managers,
+// the definitions and the collision geometry come with the other parts.
+class PackedSceneFixture : public PackedWorldFixture
+{
+protected:
+    void StartParts()
+    {
+        PackedWorldFixture::StartParts();
+        definitions = std::make_unique<EntityDefinitionContainer>();
+        geometries = std::make_unique<CollisionGeometryContainer>();
+    }
+
+    CollisionManager collisions;
+    CollisionRegistrationManager registrations;
+    std::unique_ptr<EntityDefinitionContainer> definitions;
+    std::unique_ptr<CollisionGeometryContainer> geometries;
+};
+
+// A packed scene whose world "w" runs on the world stack, so the player's
+// interface finds the running world to load its scenes from, with a window
+// list and the input polled from the record the message pump fills. A
+// test's SetUp clears that record and initialises input as it needs.
+class StackedSceneFixture : public PackedSceneFixture
+{
+protected:
+    void TearDown() override
+    {
+        stack.reset();
+        windows.reset();
+        SetQuitOnEscape(false);
+        InputDeviceState::Get().Clear();
+        PackedSceneFixture::TearDown();
+    }
+
+    // Creates "w" on the stack and runs frames until its main script stops;
+    // beforeFrame (frame from 0) runs before each frame's poll.
+    std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes, int frames,
+                                        const std::function<void(int)>& beforeFrame = nullptr)
+    {
+        const size_t before = LogText().size();
+        stack = std::make_unique<WorldManager>(nullptr);
+        running = new World("w");
+        stack->Push(running);
+        EXPECT_TRUE(running->Create()) << LogText().substr(before);
+        const ZelScriptProcessor* main =
+            running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
+        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
+        {
+            if (beforeFrame)
+            {
+                beforeFrame(frame);
+            }
+            input.Update(1.0f / 60.0f);
+            running->FrameStep();
+        }
+        EXPECT_TRUE(main != nullptr && main->IsStopped());
+        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
+        return PrintedLines(before, prefixes);
+    }
+
+    std::unique_ptr<WindowList> windows = std::make_unique<WindowList>();
+    std::unique_ptr<WorldManager> stack;
+    World* running = nullptr;
+    PumpRecordInput input;
 };
 
 } // namespace velmar::test
