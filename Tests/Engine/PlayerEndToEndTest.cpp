@@ -37,7 +37,6 @@ namespace
 using namespace std::chrono_literals;
 using test::CommandOutput;
 using test::CountRed;
-using test::ReadBytes;
 using test::CaptureWindow;
 using test::FileIsThere;
 using test::FileTime;
@@ -45,7 +44,6 @@ using test::HasDisplay;
 using test::Player;
 using test::PlayerPath;
 using test::ReadTextFile;
-using test::ToolPath;
 using test::WindowPicture;
 using test::WindowTitle;
 using test::WriteTextFile;
@@ -61,12 +59,7 @@ protected:
         PackWriter pack;
         if (withDefaultFont)
         {
-            // The default font as the build makes it for the sample pack.
-            const std::string command = "'" + ToolPath("quillon-font") + "' '" + QUILLON_DEFAULT_FONT_FACE +
-                                        "' 11 'Courier New_8' font-build";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            pack.Add("Fonts/Courier New_8.font", ReadBytes("font-build/Fonts/Courier New_8.font"), FileTime);
-            pack.Add("Fonts/Courier New_8.dds", ReadBytes("font-build/Fonts/Courier New_8.dds"), FileTime);
+            ASSERT_TRUE(test::AddDefaultFont(pack, QUILLON_DEFAULT_FONT_FACE, "font-build")) << "the font tool failed";
         }
         if (withConfig)
         {
@@ -86,7 +79,7 @@ protected:
 
     void WriteNormalPack()
     {
-        WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 640\nwindowHeight 480\n");
+        WritePack(test::WindowConfig("demo", 640, 480));
     }
 
     static std::string LastLine(const std::string& log)
@@ -229,7 +222,7 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
         GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
     }
     // A broken scene-graph line puts the world in its error state.
-    WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 640\nwindowHeight 480\n", true,
+    WritePack(test::WindowConfig("demo", 640, 480), true,
               "function Main()\n{\n}\n", false,
               "SceneGraph \"s\"\n{\n    Entity \"e\"\n    {\n        Scale 1\n    }\n}\n");
     Player player;
@@ -269,7 +262,7 @@ TEST_F(PlayerRun, AWorldWhoseScriptsFailToLoadShowsTheErrorOverlayUntilEscape)
     {
         GTEST_SKIP() << "needs an X display; make test runs the suite under Xvfb";
     }
-    WritePack("world \"demo\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 640\nwindowHeight 480\n", true,
+    WritePack(test::WindowConfig("demo", 640, 480), true,
               "function Main(\n{\n", true);
     Player player;
     ASSERT_TRUE(player.Started());

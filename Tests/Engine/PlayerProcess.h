@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Foundation/CommandOutput.h"
+#include "Foundation/FileTestFolder.h"
+#include "PackTool/PackWriter.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -63,6 +65,47 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The "config.cfg" of a run that starts the world in a window of the size
+// with this process's title; settings: more lines after those.
+inline std::string WindowConfig(const std::string& world, int width, int height, const std::string& settings = "")
+{
+    return "world \"" + world + "\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth " + std::to_string(width) +
+           "\nwindowHeight " + std::to_string(height) + "\n" + settings;
+}
+
+// The default font as the build makes it for the sample pack ("Courier
+// New_8", made by the font tool from face in folder), added to pack; false
+// when the tool fails.
+inline bool AddDefaultFont(PackWriter& pack, const char* face, const std::string& folder)
+{
+    const std::string command = "'" + ToolPath("quillon-font") + "' '" + face + "' 11 'Courier New_8' " + folder;
+    if (std::system(command.c_str()) != 0)
+    {
+        return false;
+    }
+    for (const char* file : {"Fonts/Courier New_8.font", "Fonts/Courier New_8.dds"})
+    {
+        pack.Add(file, ReadBytes(folder + "/" + file), FileTime);
+    }
+    return true;
+}
+
+// Whether the player's "Run.log" holds the text yet.
+inline bool Logged(const char* text)
+{
+    return ReadTextFile("Run.log").find(text) != std::string::npos;
+}
+
+// Waits up to 30 seconds for the player to log the text; whether it did.
+inline bool WaitForLogged(const char* text)
+{
+    for (int wait = 0; wait < 300 && !Logged(text); ++wait)
+    {
+        std::this_thread::sleep_for(100ms);
+    }
+    return Logged(text);
 }
 
 // The pixels of an X window as 0xRRGGBB words, row by row; empty when the

@@ -32,7 +32,6 @@ using test::ReadTextFile;
 using test::Red;
 using test::ToolPath;
 using test::WindowPicture;
-using test::WindowTitle;
 using test::WriteTextFile;
 
 constexpr int Width = 640;
@@ -154,15 +153,10 @@ protected:
         WriteTextFile("wall.txt", WallDescription);
         const std::string build = "'" + ToolPath("quillon-anim") + "' wall.txt built";
         ASSERT_EQ(std::system(build.c_str()), 0) << build;
-        const std::string font = "'" + ToolPath("quillon-font") + "' '" + QUILLON_DEFAULT_FONT_FACE +
-                                 "' 11 'Courier New_8' font-build";
-        ASSERT_EQ(std::system(font.c_str()), 0) << font;
 
         PackWriter pack;
-        pack.Add("config.cfg",
-                 "world \"hud\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth " + std::to_string(Width) +
-                     "\nwindowHeight " + std::to_string(Height) + "\n",
-                 FileTime);
+        ASSERT_TRUE(test::AddDefaultFont(pack, QUILLON_DEFAULT_FONT_FACE, "font-build")) << "the font tool failed";
+        pack.Add("config.cfg", test::WindowConfig("hud", Width, Height), FileTime);
         pack.Add("Worlds/hud.txt",
                  "ZelScript \"hud\"\nMainFunction \"Main\"\nSceneGraph2D \"hud\"\nSceneGraph \"scene\"\n", FileTime);
         pack.Add("ZelScripts/hud.zelscript", "function Main()\n{\n}\n", FileTime);
@@ -170,8 +164,6 @@ protected:
         pack.Add("SceneGraphs/hud.txt", Hud, FileTime);
         pack.Add("Models/wall.model", ReadBytes("built/Models/wall.model"), FileTime);
         pack.Add("Models/wall.mtrl", WallMaterial, FileTime);
-        pack.Add("Fonts/Courier New_8.font", ReadBytes("font-build/Fonts/Courier New_8.font"), FileTime);
-        pack.Add("Fonts/Courier New_8.dds", ReadBytes("font-build/Fonts/Courier New_8.dds"), FileTime);
         pack.Add("Textures/blue.tga", test::WriteTGA(Halves(8, {255, 0, 0, 255}, {255, 0, 0, 255}), false, false, false),
                  FileTime);
         pack.Add("Textures/halves.tga",

@@ -34,7 +34,6 @@ using test::ReadTextFile;
 using test::Red;
 using test::ToolPath;
 using test::WindowPicture;
-using test::WindowTitle;
 using test::WriteTextFile;
 
 constexpr int Width = 640;
@@ -230,16 +229,8 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
         PackWriter pack;
-        pack.Add("config.cfg",
-                 "world \"scene\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth " + std::to_string(Width) +
-                     "\nwindowHeight " + std::to_string(Height) + "\n" + settings,
-                 FileTime);
-        // The default font as the build makes it for the sample pack.
-        const std::string font = "'" + ToolPath("quillon-font") + "' '" + QUILLON_DEFAULT_FONT_FACE +
-                                 "' 11 'Courier New_8' built";
-        ASSERT_EQ(std::system(font.c_str()), 0) << font;
-        pack.Add("Fonts/Courier New_8.font", ReadBytes("built/Fonts/Courier New_8.font"), FileTime);
-        pack.Add("Fonts/Courier New_8.dds", ReadBytes("built/Fonts/Courier New_8.dds"), FileTime);
+        pack.Add("config.cfg", test::WindowConfig("scene", Width, Height, settings), FileTime);
+        ASSERT_TRUE(test::AddDefaultFont(pack, QUILLON_DEFAULT_FONT_FACE, "built")) << "the font tool failed";
         pack.Add("Worlds/scene.txt", "ZelScript \"scene\"\nMainFunction \"Main\"\nSceneGraph \"scene\"\n", FileTime);
         pack.Add("ZelScripts/scene.zelscript", script, FileTime);
         pack.Add("SceneGraphs/scene.txt", sceneGraph, FileTime);

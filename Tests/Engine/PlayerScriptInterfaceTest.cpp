@@ -29,7 +29,6 @@ using test::CountRed;
 using test::FileTime;
 using test::ReadTextFile;
 using test::WindowPicture;
-using test::WindowTitle;
 
 constexpr int Width = 640;
 constexpr int Height = 480;
@@ -83,10 +82,7 @@ protected:
     void WritePack(const char* script)
     {
         PackWriter pack;
-        pack.Add("config.cfg",
-                 "world \"w\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth " + std::to_string(Width) +
-                     "\nwindowHeight " + std::to_string(Height) + "\n",
-                 FileTime);
+        pack.Add("config.cfg", test::WindowConfig("w", Width, Height), FileTime);
         pack.Add("Worlds/w.txt", "ZelScript \"w\"\nMainFunction \"Main\"\n", FileTime);
         pack.Add("ZelScripts/w.zelscript", script, FileTime);
         std::string error;

@@ -27,9 +27,8 @@ namespace
 
 using namespace std::chrono_literals;
 using test::FileTime;
+using test::Logged;
 using test::ReadTextFile;
-using test::WindowTitle;
-using test::WriteTextFile;
 
 const char* const Definitions = R"(
 EntityDefinition "Hero"
@@ -128,11 +127,6 @@ function Main()
 }
 )";
 
-bool Logged(const char* line)
-{
-    return ReadTextFile("Run.log").find(line) != std::string::npos;
-}
-
 // Sends the xdotool command now and then (other tests' windows may take the
 // focus) until the line is logged.
 bool SendUntil(const std::string& window, const std::string& action, const char* line)
@@ -158,8 +152,7 @@ TEST(PlayerTalk, SpaceOpensTheSignsPagesAClickTurnsThePageAndEscapeEndsIt)
     test::FileTestFolder folder;
     PackWriter pack;
     ASSERT_TRUE(test::AddWalkingGround(pack));
-    pack.Add("config.cfg", "world \"talk\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 320\nwindowHeight 240\n",
-             FileTime);
+    pack.Add("config.cfg", test::WindowConfig("talk", 320, 240), FileTime);
     pack.Add("Worlds/talk.txt",
              "Definition \"talk\"\nZelScript \"talk\"\nMainFunction \"Main\"\nLayout \"talk\"\nInteraction \"talk\"\n"
              "SceneGraph \"talk\"\n",
@@ -176,11 +169,7 @@ TEST(PlayerTalk, SpaceOpensTheSignsPagesAClickTurnsThePageAndEscapeEndsIt)
     ASSERT_TRUE(player.Started());
     const std::string window = player.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
-    for (int wait = 0; wait < 300 && !Logged("The player stands by the sign\r\n"); ++wait)
-    {
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(Logged("The player stands by the sign\r\n")) << ReadTextFile("Run.log");
+    ASSERT_TRUE(test::WaitForLogged("The player stands by the sign\r\n")) << ReadTextFile("Run.log");
     EXPECT_FALSE(Logged("The first page is open\r\n")) << "nothing opens before the key";
 
     ASSERT_TRUE(SendUntil(window, "key --clearmodifiers space", "The first page is open\r\n")) << ReadTextFile("Run.log");

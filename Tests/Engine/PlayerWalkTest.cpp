@@ -24,9 +24,8 @@ namespace
 
 using namespace std::chrono_literals;
 using test::FileTime;
+using test::Logged;
 using test::ReadTextFile;
-using test::WindowTitle;
-using test::WriteTextFile;
 
 const char* const Definitions = R"(
 EntityDefinition "Hero"
@@ -79,8 +78,7 @@ TEST(PlayerWalk, TheForwardKeyWalksThePlayerAcrossTheFloor)
     test::FileTestFolder folder;
     PackWriter pack;
     ASSERT_TRUE(test::AddWalkingGround(pack));
-    pack.Add("config.cfg", "world \"walk\"\nplayerTitle \"" + WindowTitle() + "\"\nwindowWidth 320\nwindowHeight 240\n",
-             FileTime);
+    pack.Add("config.cfg", test::WindowConfig("walk", 320, 240), FileTime);
     pack.Add("Worlds/walk.txt",
              "Definition \"walk\"\nZelScript \"walk\"\nMainFunction \"Main\"\nSceneGraph \"walk\"\n", FileTime);
     pack.Add("Definitions/walk.txt", Definitions, FileTime);
@@ -93,24 +91,19 @@ TEST(PlayerWalk, TheForwardKeyWalksThePlayerAcrossTheFloor)
     ASSERT_TRUE(player.Started());
     const std::string window = player.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
-    const auto logged = [](const char* line) { return ReadTextFile("Run.log").find(line) != std::string::npos; };
-    for (int wait = 0; wait < 300 && !logged("The player stands at the start\r\n"); ++wait)
-    {
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_TRUE(logged("The player stands at the start\r\n")) << ReadTextFile("Run.log");
-    EXPECT_FALSE(logged("The player walked forward\r\n")) << "it stood still until the key went down";
+    ASSERT_TRUE(test::WaitForLogged("The player stands at the start\r\n")) << ReadTextFile("Run.log");
+    EXPECT_FALSE(Logged("The player walked forward\r\n")) << "it stood still until the key went down";
 
     // The forward key (Up, by the default settings) is held down; other
     // tests' windows may take the focus, so it is pressed again now and then.
-    for (int attempt = 0; attempt < 30 && !logged("The player walked forward\r\n"); ++attempt)
+    for (int attempt = 0; attempt < 30 && !Logged("The player walked forward\r\n"); ++attempt)
     {
         const std::string command = "xdotool windowfocus --sync " + window + " keydown Up 2>/dev/null";
         static_cast<void>(std::system(command.c_str()));
         std::this_thread::sleep_for(500ms);
     }
     static_cast<void>(std::system("xdotool keyup Up 2>/dev/null"));
-    EXPECT_TRUE(logged("The player walked forward\r\n")) << ReadTextFile("Run.log");
+    EXPECT_TRUE(Logged("The player walked forward\r\n")) << ReadTextFile("Run.log");
     EXPECT_EQ(ReadTextFile("Run.log").find("Warning: Actor"), std::string::npos) << ReadTextFile("Run.log");
 }
 

@@ -320,17 +320,13 @@ function Main()
 // The abuse rows' functions, one per row (below).
 std::string AbuseScript();
 
-// The packed world's fixture with what characters need besides: the
-// collision managers, definitions and collision geometry.
-class CharacterWorld : public test::PackedWorldFixture
+class CharacterWorld : public test::PackedSceneFixture
 {
 protected:
     void SetUp() override
     {
         WritePack();
         StartParts();
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         services.frameLimit = 5000;
     }
 
@@ -338,12 +334,8 @@ protected:
     // files go into the folder that Pack fills and packs.
     void WritePack()
     {
-        const std::string content = "content/";
-        test::WriteAnimatedBodyFiles(content);
-        test::WriteBinary(content + "Models/floor.geom", test::MeshBuilder().Floor(0.0f, 3000.0f).Encode());
-        Cylinder body;
-        body.Set(Vector3(0, 0, 0), Vector3(0, 180, 0), 20.0f);
-        ASSERT_TRUE(WriteCollisionCylinder((content + "Models/body.geom").c_str(), body));
+        test::WriteAnimatedBodyFiles(ContentFolder);
+        WriteFloorAndBody();
         Pack({
             {"Worlds/w.txt",
              Bytes("ZelScript \"chars\"\nMainFunction \"Main\"\nDefinition \"chars\"\nSceneGraph \"scene\"\n")},
@@ -354,16 +346,6 @@ protected:
         });
     }
 
-    template <class T>
-    T* Find(const char* name)
-    {
-        return static_cast<T*>(entities->Get(name));
-    }
-
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
 };
 
 TEST_F(CharacterWorld, ThePackedWorldsScriptDrivesTheCharacters)
@@ -534,17 +516,7 @@ protected:
     }
 };
 
-struct AbuseCase
-{
-    const char* function;
-    const char* body;
-    const char* message;
-};
-
-void PrintTo(const AbuseCase& c, std::ostream* out)
-{
-    *out << c.function;
-}
+using test::AbuseCase;
 
 const AbuseCase AbuseCases[] = {
     {"AnimationOfARenderable", "SetActorAnimation(crate, 0, 1, 1)", "Resource is not of the correct type"},
@@ -576,13 +548,7 @@ const AbuseCase AbuseCases[] = {
 
 std::string AbuseScript()
 {
-    std::string source;
-    for (const AbuseCase& c : AbuseCases)
-    {
-        source += std::string("function ") + c.function +
-                  "()\n{\n\tinteger n\n\tfloat x\n\tVector2 pair\n\tVector3 v\n\t" + c.body + "\n}\n";
-    }
-    return source +
+    return test::AbuseSource(AbuseCases, "integer n\n\tfloat x\n\tVector2 pair\n\tVector3 v\n\t") +
            "function QueriesWithoutAPlayer()\n{\n\tinteger n\n\tn := GetPlayerControl()\n\tPrint(n)\n}\n";
 }
 
@@ -592,10 +558,7 @@ class CharacterAbuseRows : public CharacterAbuse, public testing::WithParamInter
 
 TEST_P(CharacterAbuseRows, HaltWithTheirMessage)
 {
-    const AbuseCase& c = GetParam();
-    const std::string logged = RunHalting("ZelScripts/abuse.zelscript", c.function);
-    EXPECT_THAT(logged, HasSubstr("halted in function "));
-    EXPECT_THAT(logged, HasSubstr(std::string(", ") + c.message + "\r\n")) << logged;
+    RunAbuseRow("ZelScripts/abuse.zelscript", GetParam());
     EXPECT_TRUE(scripts->GetError());
 }
 
@@ -604,14 +567,8 @@ INSTANTIATE_TEST_SUITE_P(Characters, CharacterAbuseRows, testing::ValuesIn(Abuse
 
 TEST_F(CharacterAbuse, GetPlayerControlWithoutAPlayerGivesZero)
 {
-    std::vector<String> scriptFiles = {"ZelScripts/abuse.zelscript"};
-    ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
-    const size_t before = LogText().size();
-    ZelScriptProcessor* processor = scripts->GetProcessors().Create("queries", String());
-    processor->Call(scripts->GetFunctions().Find("QueriesWithoutAPlayer"));
-    processor->Update(nullptr, 1.0f / 60.0f);
-    EXPECT_FALSE(processor->IsHalted());
-    EXPECT_THAT(LogText().substr(before), testing::StartsWith("0\r\n"));
+    const std::string logged = RunOneFrame("ZelScripts/abuse.zelscript", "QueriesWithoutAPlayer");
+    EXPECT_THAT(logged, testing::StartsWith("0\r\n"));
 }
 
 } // namespace

@@ -44,18 +44,6 @@ namespace
 using testing::HasSubstr;
 
 const char* const Helpers = R"(
-function ShowPair(string label, float v[2])
-{
-	string line := "| "
-	float element
-	AppendString(line, label)
-	element := v[0]
-	AppendStringFormatted(line, element, " %.4f")
-	element := v[1]
-	AppendStringFormatted(line, element, " %.4f")
-	Print(line)
-}
-
 function ShowMatrix(string label, float m[9])
 {
 	string line := "| "
@@ -458,17 +446,7 @@ TEST_F(Entity2DWorld, ThePackedWorldsScriptWalksTheEntity2DRows)
 
 // ---- abuse --------------------------------------------------------------------------------
 
-struct AbuseCase
-{
-    const char* function;
-    const char* body;
-    const char* message;
-};
-
-void PrintTo(const AbuseCase& c, std::ostream* out)
-{
-    *out << c.function;
-}
+using test::AbuseCase;
 
 const AbuseCase AbuseCases[] = {
     {"ReleaseHandleZero", "ReleaseEntity2D(0)", "Invalid resource ID"},
@@ -525,13 +503,7 @@ const AbuseCase AbuseCases[] = {
 
 std::string AbuseScript()
 {
-    std::string source;
-    for (const AbuseCase& c : AbuseCases)
-    {
-        source += std::string("function ") + c.function +
-                  "()\n{\n\tinteger e\n\tinteger n\n\tfloat x\n\tVector2 two\n\t" + c.body + "\n}\n\n";
-    }
-    return source;
+    return test::AbuseSource(AbuseCases, "integer e\n\tinteger n\n\tfloat x\n\tVector2 two\n\t");
 }
 
 class Entity2DAbuse : public Entity2DWorld, public testing::WithParamInterface<AbuseCase>

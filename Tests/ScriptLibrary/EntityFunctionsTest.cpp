@@ -8,6 +8,7 @@
 // groups of released entities, definitions applied by handle, state
 // changes, the billboard settings, a degenerate lens, the sampled splines,
 // the watches that go with their world and a tube the device refuses.
+#include "PackedWorldFixture.h"
 #include "ScriptLibraryFixture.h"
 #include "ScriptLibraryTestDevices.h"
 
@@ -67,60 +68,6 @@ const char* const Definitions = "EntityDefinition \"WithBox\"\n{\n    Model \"bo
 
 const char* const Scene = "SceneGraph \"scene\"\n{\n    RenderableEntity \"Crate\"\n    {\n"
                           "        Model \"box\"\n    }\n}\n";
-
-const char* const Helpers = R"(
-function ShowInt(string label, integer x)
-{
-	string line := "| "
-	AppendString(line, label)
-	AppendString(line, " ")
-	AppendString(line, x)
-	Print(line)
-}
-
-function ShowText(string label, string t)
-{
-	string line := "| "
-	AppendString(line, label)
-	AppendString(line, " ")
-	AppendString(line, t)
-	Print(line)
-}
-
-function ShowFloats(string label, float v[3])
-{
-	string line := "| "
-	float element
-	AppendString(line, label)
-	element := v[0]
-	AppendStringFormatted(line, element, " %.4f")
-	element := v[1]
-	AppendStringFormatted(line, element, " %.4f")
-	element := v[2]
-	AppendStringFormatted(line, element, " %.4f")
-	Print(line)
-}
-
-function ShowPair(string label, float v[2])
-{
-	string line := "| "
-	float element
-	AppendString(line, label)
-	element := v[0]
-	AppendStringFormatted(line, element, " %.4f")
-	element := v[1]
-	AppendStringFormatted(line, element, " %.4f")
-	Print(line)
-}
-
-function ShowNumber(string label, float x)
-{
-	string line := "| "
-	AppendString(line, label)
-	AppendStringFormatted(line, x, " %.4f")
-	Print(line)
-}
-)";
 
 // The rows in their order; Wait() lets the entities' updates run between
 // the rows that need a frame.
@@ -470,23 +417,15 @@ function Main()
 // The abuse rows' functions, one per row (below).
 std::string AbuseScript();
 
-class EntityWorld : public test::GraphicsTest
+// The packed scene's fixture with the billboards besides.
+class EntityWorld : public test::PackedSceneFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartDevice());
         WritePack();
-        ASSERT_TRUE(packs->Initialise());
-        globals = std::make_unique<VariableContainer>();
-        entities = std::make_unique<EntityContainer>();
-        entities2D = std::make_unique<Entity2DContainer>();
-        strings = std::make_unique<StringContainer>();
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
+        StartParts();
         billboards = std::make_unique<BillboardContainer>();
-        scripts = std::make_unique<ZelScriptSystem>(&bindings);
-        RegisterScriptResourceReleasers(*scripts);
     }
 
     void TearDown() override
@@ -498,91 +437,38 @@ protected:
         scripts.reset();
         geometries.reset();
         definitions.reset();
-        strings.reset();
-        globals.reset();
-        packs.reset();
+        test::PackedSceneFixture::TearDown();
     }
 
-    // Everything the world reads, in one pack; nothing loose.
+    // Everything the world reads, in one pack; nothing loose. The binary
+    // files go into the folder that Pack fills and packs.
     void WritePack()
     {
-        namespace fs = std::filesystem;
-        const std::string content = "content/";
-        test::WriteTextFile(content + "Worlds/w.txt", "ZelScript \"entities\"\nMainFunction \"Main\"\n"
-                                                      "Definition \"defs\"\nSceneGraph \"scene\"\n");
-        test::WriteTextFile(content + "ZelScripts/entities.zelscript", std::string(Helpers) + EntityScript);
-        test::WriteTextFile(content + "ZelScripts/abuse.zelscript", AbuseScript());
-        test::WriteTextFile(content + "Definitions/defs.txt", Definitions);
-        test::WriteTextFile(content + "SceneGraphs/scene.txt", Scene);
-        test::WriteTextFile(content + "Worlds/watch.txt", "ZelScript \"watch\"\nMainFunction \"Main\"\n"
-                                                          "SceneGraph \"yard\"\n");
-        test::WriteTextFile(content + "ZelScripts/watch.zelscript", std::string(Helpers) + WatchScript);
-        test::WriteTextFile(content + "SceneGraphs/yard.txt", Yard);
+        const std::string content = ContentFolder;
         test::WriteBinary(content + "Models/box.model", test::WriteModelImage(test::QuadModel()));
         Cylinder cylinder;
         cylinder.Set(Vector3(0, 0, 0), Vector3(0, 10, 0), 2.0f);
         ASSERT_TRUE(WriteCollisionCylinder((content + "Models/rock.geom").c_str(), cylinder));
-        PackWriter writer;
-        std::string error;
-        ASSERT_TRUE(writer.AddFolder(content, error)) << error;
-        ASSERT_TRUE(writer.Write("PakFiles/world.pak", error)) << error;
-        fs::remove_all(content);
+        Pack({
+            {"Worlds/w.txt", Bytes("ZelScript \"entities\"\nMainFunction \"Main\"\n"
+                                   "Definition \"defs\"\nSceneGraph \"scene\"\n")},
+            {"ZelScripts/entities.zelscript", Bytes(std::string(test::ShowFunctions) + EntityScript)},
+            {"ZelScripts/abuse.zelscript", Bytes(AbuseScript())},
+            {"Definitions/defs.txt", Bytes(Definitions)},
+            {"SceneGraphs/scene.txt", Bytes(Scene)},
+            {"Worlds/watch.txt", Bytes("ZelScript \"watch\"\nMainFunction \"Main\"\nSceneGraph \"yard\"\n")},
+            {"ZelScripts/watch.zelscript", Bytes(std::string(test::ShowFunctions) + WatchScript)},
+            {"SceneGraphs/yard.txt", Bytes(Yard)},
+        });
     }
 
-    // Creates the world and runs frames until its root's script stops; the
-    // lines its scripts printed.
-    std::vector<std::string> RunWorld(const char* name = "w", int frames = 20)
+    // Runs the world; the lines its scripts printed and the rows' warnings.
+    std::vector<std::string> RunWorld(const char* name = "w")
     {
-        const size_t before = LogText().size();
-        world = std::make_unique<World>(name);
-        EXPECT_TRUE(world->Create());
-        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
-        const ZelScriptProcessor* main =
-            world->GetRoot() != nullptr ? world->GetRoot()->GetScriptProcessor() : nullptr;
-        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
-        {
-            world->FrameStep();
-        }
-        EXPECT_NE(main, nullptr);
-        EXPECT_TRUE(main != nullptr && main->IsStopped());
-        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
-        std::vector<std::string> lines;
-        std::istringstream printed(LogText().substr(before));
-        for (std::string line; std::getline(printed, line);)
-        {
-            if (!line.empty() && line.back() == '\r')
-            {
-                line.pop_back();
-            }
-            // Only what the scripts printed and the warnings of the rows.
-            if (line.rfind("| ", 0) == 0 || line.rfind("Warning: ReleaseEntity", 0) == 0)
-            {
-                lines.push_back(line);
-            }
-        }
-        return lines;
+        return PackedWorldFixture::RunWorld({"Warning: ReleaseEntity"}, 20, name);
     }
 
-    template <class T>
-    T* Find(const char* name)
-    {
-        return static_cast<T*>(entities->Get(name));
-    }
-
-    test::ScriptedServices services;
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<PackFileSystem> packs = std::make_unique<PackFileSystem>();
-    ScriptLibraryBindings bindings;
-    std::unique_ptr<VariableContainer> globals;
-    std::unique_ptr<EntityContainer> entities;
-    std::unique_ptr<Entity2DContainer> entities2D;
-    std::unique_ptr<StringContainer> strings;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
     std::unique_ptr<BillboardContainer> billboards;
-    std::unique_ptr<ZelScriptSystem> scripts;
-    std::unique_ptr<World> world;
 };
 
 TEST_F(EntityWorld, ThePackedWorldsScriptWalksTheEntityRows)
@@ -758,39 +644,14 @@ protected:
         ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
     }
 
-    Variable& Global(const char* name)
-    {
-        Variable* variable = globals->Create(name, "Variable");
-        variable->Bind(VariableType::Int, nullptr);
-        return *variable;
-    }
-
-    // Runs the function on a fresh processor for a few frames; the log it wrote.
+    // Runs the abuse script's function, which must halt; the log it wrote.
     std::string RunHalting(const char* function)
     {
-        const size_t before = LogText().size();
-        ZelScriptProcessor* processor = scripts->GetProcessors().Create(function, String());
-        processor->Call(scripts->GetFunctions().Find(function));
-        for (int frame = 0; frame < 3 && !processor->IsStopped(); ++frame)
-        {
-            processor->Update(nullptr, 1.0f / 60.0f);
-        }
-        EXPECT_TRUE(processor->IsHalted()) << function;
-        return LogText().substr(before);
+        return PackedWorldFixture::RunHalting("ZelScripts/abuse.zelscript", function);
     }
 };
 
-struct AbuseCase
-{
-    const char* function;
-    const char* body;
-    const char* message;
-};
-
-void PrintTo(const AbuseCase& c, std::ostream* out)
-{
-    *out << c.function;
-}
+using test::AbuseCase;
 
 const AbuseCase AbuseCases[] = {
     {"ReleaseHandleZero", "ReleaseEntity(0)", "Invalid resource ID"},
@@ -887,14 +748,8 @@ function RefusedTube()
 
 std::string AbuseScript()
 {
-    std::string source;
-    for (const AbuseCase& c : AbuseCases)
-    {
-        source += std::string("function ") + c.function +
-                  "()\n{\n\tinteger e\n\tinteger n\n\tstring s\n\tfloat x\n\tVector2 two\n\tVector3 three\n\t" + c.body +
-                  "\n}\n\n";
-    }
-    return source + RefusedTubeScript;
+    return test::AbuseSource(AbuseCases, "integer e\n\tinteger n\n\tstring s\n\tfloat x\n\tVector2 two\n\tVector3 three\n\t") +
+           RefusedTubeScript;
 }
 
 class EntityAbuseRows : public EntityAbuse, public testing::WithParamInterface<AbuseCase>

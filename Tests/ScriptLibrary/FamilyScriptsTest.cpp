@@ -4,13 +4,11 @@
 // and prints one line per row, which must match the expected lines. The
 // input script reads keys and the mouse injected where the window's message
 // pump delivers them, frame by frame.
-#include "ScriptLibraryFixture.h"
+#include "NativeScriptFixture.h"
 #include "ScriptLibraryTestDevices.h"
 
-#include "Foundation/FileTestFolder.h"
 #include "Graphics/RenderTargetManager.h"
 #include "Platform/InputDeviceState.h"
-#include "Script/ZelScriptWorldLoader.h"
 #include "World/Camera.h"
 #include "World/EntityContainer.h"
 
@@ -18,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +26,6 @@ namespace
 
 using test::InstalledViewport;
 using test::PumpRecordInput;
-using test::ScriptLibraryFixture;
 
 constexpr float Frame = 1.0f / 60.0f;
 
@@ -77,57 +73,16 @@ function ShowMatrix(string label, float m[16], integer size)
 }
 )";
 
-class FamilyScripts : public ScriptLibraryFixture
+// The family scripts print their rows and must never halt.
+class FamilyScripts : public test::NativeScriptFixture
 {
 protected:
-    // Compiles and links the source as the world's only script file; the
-    // loader's message on failure.
-    std::string Load(const std::string& source)
+    std::vector<std::string> Run(const char* function, const std::function<void(int)>& beforeFrame = nullptr)
     {
-        const std::string path = "ZelScripts/Family" + std::to_string(loads++) + ".zelscript";
-        test::WriteTextFile(path, source);
-        std::vector<String> scriptFiles = {String(path.c_str())};
-        const size_t before = NewLog().size();
-        if (!ZelScriptWorldLoader::Load(scriptFiles))
-        {
-            return NewLog().substr(before);
-        }
-        return "";
-    }
-
-    // Runs the function one update a frame until its script stops or halts;
-    // beforeFrame (frame number) runs before each update. The lines it
-    // printed.
-    std::vector<std::string> Run(const char* function, const std::function<void(int)>& beforeFrame = nullptr,
-                                 int frames = 100)
-    {
-        const size_t before = NewLog().size();
-        ZelScriptProcessor& processor = NewProcessor();
-        processor.Call(&Function(function));
-        for (int frame = 0; frame < frames && !processor.IsStopped(); ++frame)
-        {
-            if (beforeFrame)
-            {
-                beforeFrame(frame);
-            }
-            processor.Update(nullptr, Frame);
-        }
-        EXPECT_FALSE(processor.IsHalted());
-        EXPECT_TRUE(processor.IsStopped()) << "still running after " << frames << " frames";
-        std::vector<std::string> lines;
-        std::istringstream printed(NewLog().substr(before));
-        for (std::string line; std::getline(printed, line);)
-        {
-            if (!line.empty() && line.back() == '\r')
-            {
-                line.pop_back();
-            }
-            lines.push_back(line);
-        }
+        std::vector<std::string> lines = NativeScriptFixture::Run(function, beforeFrame);
+        EXPECT_FALSE(halted);
         return lines;
     }
-
-    int loads = 0;
 };
 
 // ---- vectors ------------------------------------------------------------------

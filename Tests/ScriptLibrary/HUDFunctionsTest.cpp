@@ -263,42 +263,25 @@ function Main()
 }
 )";
 
-// A world of the pack run on the world stack, so the player's interface
-// finds the running world to load its scenes from, with a window list and
-// the keyboard fed as the message pump feeds it.
-class HUDWorld : public test::PackedWorldFixture
+// The keyboard has the focus, as the player's window has it.
+class HUDWorld : public test::StackedSceneFixture
 {
 protected:
     void SetUp() override
     {
         WritePack();
         StartParts();
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         services.frameLimit = 1000;
         InputDeviceState::Get().Clear();
         InputDeviceState::Get().SetFocus(true);
         input.Initialise();
     }
 
-    void TearDown() override
-    {
-        stack.reset();
-        windows.reset();
-        SetQuitOnEscape(false);
-        InputDeviceState::Get().Clear();
-        test::PackedWorldFixture::TearDown();
-    }
-
     void WritePack()
     {
-        const std::string content = "content/";
-        test::WriteBinary(content + "Models/floor.geom", test::MeshBuilder().Floor(0.0f, 3000.0f).Encode());
-        Cylinder body;
-        body.Set(Vector3(0, 0, 0), Vector3(0, 180, 0), 20.0f);
-        ASSERT_TRUE(WriteCollisionCylinder((content + "Models/body.geom").c_str(), body));
+        WriteFloorAndBody();
         test::TestImage red{8, 8, std::vector<uint8_t>(8 * 8 * 4, 0xFF)};
-        test::WriteBinary(content + "Textures/red.tga", test::WriteTGA(red, false, false, false));
+        test::WriteBinary(std::string(ContentFolder) + "Textures/red.tga", test::WriteTGA(red, false, false, false));
         const std::string hud = "SceneGraph2D \"InventoryButton\"\n{\n" +
                                 test::Entity2DBlock("DialogBoxEntity2D", "_HUDInventoryButton",
                                                     "        Size 40 40\n") +
@@ -319,43 +302,6 @@ protected:
     }
 
     static std::string AbuseScript();
-
-    // Creates "w" on the stack and runs frames until its main script stops;
-    // beforeFrame (frame from 0) runs before each frame's poll.
-    std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes,
-                                        const std::function<void(int)>& beforeFrame, int frames)
-    {
-        const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        auto* running = new World("w");
-        stack->Push(running);
-        EXPECT_TRUE(running->Create()) << LogText().substr(before);
-        const ZelScriptProcessor* main =
-            running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
-        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
-        {
-            beforeFrame(frame);
-            input.Update(1.0f / 60.0f);
-            running->FrameStep();
-        }
-        EXPECT_TRUE(main != nullptr && main->IsStopped());
-        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
-        return PrintedLines(before, prefixes);
-    }
-
-    template <class T>
-    T* Find(const char* name)
-    {
-        return static_cast<T*>(entities->Get(name));
-    }
-
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
-    std::unique_ptr<WindowList> windows = std::make_unique<WindowList>();
-    std::unique_ptr<WorldManager> stack;
-    test::PumpRecordInput input;
 };
 
 TEST_F(HUDWorld, ThePackedWorldsScriptDrivesTheHUDTheInventoryAndTheRadar)
@@ -369,7 +315,7 @@ TEST_F(HUDWorld, ThePackedWorldsScriptDrivesTheHUDTheInventoryAndTheRadar)
     };
     EXPECT_EQ(RunOnStack({"Warning: InitialiseRadar", "Warning: Radar", "Warning: AddRadarPip", "Warning: SetRadar",
                           "The entity", "Inventory::", "Error: "},
-                         pressSpace, 200),
+                         200, pressSpace),
               (std::vector<std::string>{
                   "| IsPlayerActionButtonPressed before SPACE: 0",
                   "| IsPlayerActionButtonPressed with SPACE: 1",
@@ -526,10 +472,7 @@ class HUDAbuseRows : public HUDAbuse, public testing::WithParamInterface<test::A
 
 TEST_P(HUDAbuseRows, HaltWithTheirMessage)
 {
-    const test::AbuseCase& c = GetParam();
-    const std::string logged = RunHalting("ZelScripts/abuse.zelscript", c.function);
-    EXPECT_THAT(logged, HasSubstr("halted in function "));
-    EXPECT_THAT(logged, HasSubstr(std::string(", ") + c.message + "\r\n")) << logged;
+    RunAbuseRow("ZelScripts/abuse.zelscript", GetParam());
     EXPECT_TRUE(scripts->GetError());
 }
 
@@ -538,15 +481,9 @@ INSTANTIATE_TEST_SUITE_P(HUD, HUDAbuseRows, testing::ValuesIn(AbuseCases),
 
 TEST_F(HUDAbuse, QueriesWithoutAPlayerGiveZero)
 {
-    std::vector<String> scriptFiles = {"ZelScripts/abuse.zelscript"};
-    ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
-    const size_t before = LogText().size();
-    ZelScriptProcessor* processor = scripts->GetProcessors().Create("queries", String());
-    processor->Call(scripts->GetFunctions().Find("QueriesWithoutAPlayer"));
-    processor->Update(nullptr, 1.0f / 60.0f);
-    EXPECT_FALSE(processor->IsHalted());
+    const std::string logged = RunOneFrame("ZelScripts/abuse.zelscript", "QueriesWithoutAPlayer");
     // Six flags and handles, then the two floats.
-    EXPECT_THAT(LogText().substr(before), testing::StartsWith("000000" "0.000000" "0.000000\r\n"));
+    EXPECT_THAT(logged, testing::StartsWith("000000" "0.000000" "0.000000\r\n"));
 }
 
 } // namespace

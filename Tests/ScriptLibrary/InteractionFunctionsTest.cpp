@@ -277,7 +277,7 @@ const test::AbuseCase AbuseCases[] = {
     {"BindAnInteractionToARenderable", "SetEntityInteraction(floor, talk)", "Resource is not of the correct type"},
 };
 
-class InteractionWorld : public test::PackedWorldFixture
+class InteractionWorld : public test::StackedSceneFixture
 {
 protected:
     void SetUp() override
@@ -286,8 +286,6 @@ protected:
         StartParts();
         Interaction::RegisterScriptVariables();
         Global("playerInIdleState").SetInt(VariableType::Int, 1);
-        definitions = std::make_unique<EntityDefinitionContainer>();
-        geometries = std::make_unique<CollisionGeometryContainer>();
         services.frameLimit = 1000;
         InputDeviceState::Get().Clear();
         input.Initialise();
@@ -299,20 +297,12 @@ protected:
         {
             interactions->StopAll();
         }
-        stack.reset();
-        windows.reset();
-        SetQuitOnEscape(false);
-        InputDeviceState::Get().Clear();
-        test::PackedWorldFixture::TearDown();
+        test::StackedSceneFixture::TearDown();
     }
 
     void WritePack()
     {
-        const std::string content = "content/";
-        test::WriteBinary(content + "Models/floor.geom", test::MeshBuilder().Floor(0.0f, 3000.0f).Encode());
-        Cylinder body;
-        body.Set(Vector3(0, 0, 0), Vector3(0, 180, 0), 20.0f);
-        ASSERT_TRUE(WriteCollisionCylinder((content + "Models/body.geom").c_str(), body));
+        WriteFloorAndBody();
         Pack({
             {"Worlds/w.txt", Bytes("ZelScript \"talk\"\nMainFunction \"Main\"\nDefinition \"defs\"\n"
                                    "Layout \"pages\"\nInteraction \"talk\"\nSceneGraph \"scene\"\n")},
@@ -326,36 +316,8 @@ protected:
         });
     }
 
-    // Creates "w" on the stack and runs frames until its main script stops.
-    std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes, int frames)
-    {
-        const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        running = new World("w");
-        stack->Push(running);
-        EXPECT_TRUE(running->Create()) << LogText().substr(before);
-        const ZelScriptProcessor* main =
-            running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
-        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
-        {
-            input.Update(1.0f / 60.0f);
-            running->FrameStep();
-        }
-        EXPECT_TRUE(main != nullptr && main->IsStopped());
-        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
-        return PrintedLines(before, prefixes);
-    }
-
-    CollisionManager collisions;
-    CollisionRegistrationManager registrations;
-    std::unique_ptr<EntityDefinitionContainer> definitions;
-    std::unique_ptr<CollisionGeometryContainer> geometries;
     std::unique_ptr<LayoutContainer> layouts = std::make_unique<LayoutContainer>();
     std::unique_ptr<InteractionContainer> interactions = std::make_unique<InteractionContainer>();
-    std::unique_ptr<WindowList> windows = std::make_unique<WindowList>();
-    std::unique_ptr<WorldManager> stack;
-    World* running = nullptr;
-    test::PumpRecordInput input;
 };
 
 TEST_F(InteractionWorld, ThePackedWorldsScriptRunsTheInteractionWithTheNPCAndThePlayer)
@@ -436,10 +398,7 @@ class InteractionAbuseRows : public InteractionAbuse, public testing::WithParamI
 
 TEST_P(InteractionAbuseRows, HaltWithTheirMessage)
 {
-    const test::AbuseCase& c = GetParam();
-    const std::string logged = RunHalting("ZelScripts/abuse.zelscript", c.function);
-    EXPECT_THAT(logged, HasSubstr("halted in function "));
-    EXPECT_THAT(logged, HasSubstr(std::string(", ") + c.message + "\r\n")) << logged;
+    RunAbuseRow("ZelScripts/abuse.zelscript", GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Interaction, InteractionAbuseRows, testing::ValuesIn(AbuseCases),
@@ -447,15 +406,9 @@ INSTANTIATE_TEST_SUITE_P(Interaction, InteractionAbuseRows, testing::ValuesIn(Ab
 
 TEST_F(InteractionAbuse, QueriesOfMissingNamesGiveZeroOrEmptyAndStopWithoutOneDoesNothing)
 {
-    std::vector<String> scriptFiles = {"ZelScripts/abuse.zelscript"};
-    ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
-    const size_t before = LogText().size();
-    ZelScriptProcessor* processor = scripts->GetProcessors().Create("queries", String());
-    processor->Call(scripts->GetFunctions().Find("Queries"));
-    processor->Update(nullptr, 1.0f / 60.0f);
-    EXPECT_FALSE(processor->IsHalted()) << LogText().substr(before);
+    const std::string logged = RunOneFrame("ZelScripts/abuse.zelscript", "Queries");
     // Before any start no page window exists: the list is bound to nothing.
-    EXPECT_THAT(LogText().substr(before), testing::StartsWith("00000|\r\n"));
+    EXPECT_THAT(logged, testing::StartsWith("00000|\r\n"));
 }
 
 } // namespace

@@ -12,11 +12,20 @@
 //     Pack({{"Worlds/w.txt", "ZelScript \"s\"\nMainFunction \"Main\"\n"}, ...});
 //     StartParts();
 //     EXPECT_EQ(RunWorld({"Warning: "}), expected);
+//
+// PackedSceneFixture adds what scenes of characters need (collisions,
+// definitions, collision geometry); StackedSceneFixture runs "w" on the
+// world stack with a window list and polled input (RunOnStack).
 #pragma once
 
+#include "AbuseCases.h"
+#include "ScriptLibraryTestDevices.h"
+
 #include "Engine/TestWorlds.h"
+#include "Foundation/Engine/WorldManager.h"
 #include "Foundation/FileTestFolder.h"
 #include "Foundation/PackFileSystem.h"
+#include "Foundation/QuitOnEscape.h"
 #include "Foundation/SaveGameContainer.h"
 #include "Foundation/StringContainer.h"
 #include "Foundation/VariableContainer.h"
@@ -24,20 +33,31 @@
 #include "Graphics/ImageFileWriters.h"
 #include "Graphics/TextRenderer.h"
 #include "PackTool/PackWriter.h"
+#include "Platform/InputDeviceState.h"
 #include "Script/ZelScriptProcessor.h"
 #include "Script/ZelScriptSystem.h"
 #include "Script/ZelScriptWorldLoader.h"
 #include "ScriptLibrary/ScriptLibraryBindings.h"
+#include "World/CollisionGeometryContainer.h"
+#include "World/CollisionManager.h"
+#include "World/CollisionRegistrationManager.h"
+#include "World/CollisionTestScene.h"
+#include "World/Cylinder.h"
 #include "World/EntityContainer.h"
+#include "World/EntityDefinitionContainer.h"
+#include "World/GeomFile.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/Sprite2DContainer.h"
+#include "World/Interface/WindowList.h"
 #include "World/ScriptResourceReleasers.h"
 #include "World/World.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -49,7 +69,8 @@ namespace velmar::test
 {
 
 // ZelScript functions that print "| " + a label and a value: ShowInt,
-// ShowNumber (four decimals) and ShowText.
+// ShowNumber (four decimals), ShowText, and ShowPair and ShowFloats (the
+// elements of a 2- and a 3-element array, four decimals each).
 inline constexpr const char* ShowFunctions = R"(
 function ShowInt(string label, integer x)
 {
@@ -77,6 +98,36 @@ function ShowText(string label, string t)
 	Print(line)
 }
 
+function ShowPair(string label, float v[2])
+{
+	string line := "| "
+	float element
+	integer i := 0
+	AppendString(line, label)
+	while i < 2
+	{
+		element := v[i]
+		AppendStringFormatted(line, element, " %.4f")
+		i := i + 1
+	}
+	Print(line)
+}
+
+function ShowFloats(string label, float v[3])
+{
+	string line := "| "
+	float element
+	integer i := 0
+	AppendString(line, label)
+	while i < 3
+	{
+		element := v[i]
+		AppendStringFormatted(line, element, " %.4f")
+		i := i + 1
+	}
+	Print(line)
+}
+
 )";
 
 class PackedWorldFixture : public GraphicsTest
@@ -97,11 +148,15 @@ protected:
         packs.reset();
     }
 
+    // The folder Pack fills and packs: files a test writes there before
+    // Pack (binary models, geometries) go into the pack as well.
+    static constexpr const char* ContentFolder = "content/";
+
     // The files, by path within the pack, in "PakFiles/world.pak".
     void Pack(const std::map<std::string, std::vector<uint8_t>>& content)
     {
         namespace fs = std::filesystem;
-        const std::string folderName = "content/";
+        const std::string folderName = ContentFolder;
         for (const auto& [path, bytes] : content)
         {
             WriteBytes(folderName + path, bytes);
@@ -131,6 +186,13 @@ protected:
         RegisterScriptResourceReleasers(*scripts);
     }
 
+    // The entity of the name, as the kind the test knows it is.
+    template <class T>
+    T* Find(const char* name)
+    {
+        return static_cast<T*>(entities->Get(name));
+    }
+
     // An int global the scripts can read (a handle the test made).
     Variable& Global(const char* name)
     {
@@ -139,11 +201,13 @@ protected:
         return *variable;
     }
 
-    // Creates the world "w" and runs frames until its root's script stops.
-    std::vector<std::string> RunWorld(std::initializer_list<const char*> prefixes = {}, int frames = 20)
+    // Creates the world (by default "w") and runs frames until its root's
+    // script stops.
+    std::vector<std::string> RunWorld(std::initializer_list<const char*> prefixes = {}, int frames = 20,
+                                      const char* name = "w")
     {
         const size_t before = LogText().size();
-        world = std::make_unique<World>("w");
+        world = std::make_unique<World>(name);
         EXPECT_TRUE(world->Create());
         const ZelScriptProcessor* main =
             world->GetRoot() != nullptr ? world->GetRoot()->GetScriptProcessor() : nullptr;
@@ -185,10 +249,9 @@ protected:
     // processor for a few frames; the log it wrote.
     std::string RunHalting(const char* scriptFile, const char* function)
     {
-        if (scripts->GetFunctions().Find(function) == nullptr)
+        if (!LoadFor(scriptFile, function))
         {
-            std::vector<String> scriptFiles = {String(scriptFile)};
-            EXPECT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();
+            return "";
         }
         const size_t before = LogText().size();
         ZelScriptProcessor* processor = scripts->GetProcessors().Create(function, String());
@@ -199,6 +262,44 @@ protected:
         }
         EXPECT_TRUE(processor->IsHalted()) << function;
         return LogText().substr(before);
+    }
+
+    // RunHalting for a row of an abuse table: the halt's line must carry the
+    // row's message. The log it wrote.
+    std::string RunAbuseRow(const char* scriptFile, const AbuseCase& row)
+    {
+        const std::string logged = RunHalting(scriptFile, row.function);
+        EXPECT_THAT(logged, testing::HasSubstr("halted in function "));
+        EXPECT_THAT(logged, testing::HasSubstr(std::string(", ") + row.message + "\r\n")) << logged;
+        return logged;
+    }
+
+    // Loads the script file of the pack and runs its function for one frame
+    // on a fresh processor, which must not halt; the log it wrote.
+    std::string RunOneFrame(const char* scriptFile, const char* function)
+    {
+        if (!LoadFor(scriptFile, function))
+        {
+            return "";
+        }
+        const size_t before = LogText().size();
+        ZelScriptProcessor* processor = scripts->GetProcessors().Create("queries", String());
+        processor->Call(scripts->GetFunctions().Find(function));
+        processor->Update(nullptr, 1.0f / 60.0f);
+        EXPECT_FALSE(processor->IsHalted()) << LogText().substr(before);
+        return LogText().substr(before);
+    }
+
+    // Writes the flat floor ("Models/floor.geom", 3000 units each way) and
+    // the upright body cylinder ("Models/body.geom": 180 high, radius 20)
+    // into the content folder, for worlds whose characters stand and walk.
+    static void WriteFloorAndBody()
+    {
+        const std::string content = ContentFolder;
+        WriteBytes(content + "Models/floor.geom", MeshBuilder().Floor(0.0f, 3000.0f).Encode());
+        Cylinder body;
+        body.Set(Vector3(0, 0, 0), Vector3(0, 180, 0), 20.0f);
+        ASSERT_TRUE(WriteCollisionCylinder((content + "Models/body.geom").c_str(), body));
     }
 
     ScriptedServices services;
@@ -214,6 +315,87 @@ protected:
     std::unique_ptr<StringContainer> strings;
     std::unique_ptr<ZelScriptSystem> scripts;
     std::unique_ptr<World> world;
+
+private:
+    // Loads the script file unless its function is known already; false
+    // (and a failure) when it does not load.
+    bool LoadFor(const char* scriptFile, const char* function)
+    {
+        if (scripts->GetFunctions().Find(function) != nullptr)
+        {
+            return true;
+        }
+        std::vector<String> scriptFiles = {String(scriptFile)};
+        const bool loaded = ZelScriptWorldLoader::Load(scriptFiles);
+        EXPECT_TRUE(loaded) << LogText();
+        return loaded;
+    }
+};
+
+// A packed world whose entities stand in scenes: the collision managers,
+// the definitions and the collision geometry come with the other parts.
+class PackedSceneFixture : public PackedWorldFixture
+{
+protected:
+    void StartParts()
+    {
+        PackedWorldFixture::StartParts();
+        definitions = std::make_unique<EntityDefinitionContainer>();
+        geometries = std::make_unique<CollisionGeometryContainer>();
+    }
+
+    CollisionManager collisions;
+    CollisionRegistrationManager registrations;
+    std::unique_ptr<EntityDefinitionContainer> definitions;
+    std::unique_ptr<CollisionGeometryContainer> geometries;
+};
+
+// A packed scene whose world "w" runs on the world stack, so the player's
+// interface finds the running world to load its scenes from, with a window
+// list and the input polled from the record the message pump fills. A
+// test's SetUp clears that record and initialises input as it needs.
+class StackedSceneFixture : public PackedSceneFixture
+{
+protected:
+    void TearDown() override
+    {
+        stack.reset();
+        windows.reset();
+        SetQuitOnEscape(false);
+        InputDeviceState::Get().Clear();
+        PackedSceneFixture::TearDown();
+    }
+
+    // Creates "w" on the stack and runs frames until its main script stops;
+    // beforeFrame (frame from 0) runs before each frame's poll.
+    std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes, int frames,
+                                        const std::function<void(int)>& beforeFrame = nullptr)
+    {
+        const size_t before = LogText().size();
+        stack = std::make_unique<WorldManager>(nullptr);
+        running = new World("w");
+        stack->Push(running);
+        EXPECT_TRUE(running->Create()) << LogText().substr(before);
+        const ZelScriptProcessor* main =
+            running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
+        for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
+        {
+            if (beforeFrame)
+            {
+                beforeFrame(frame);
+            }
+            input.Update(1.0f / 60.0f);
+            running->FrameStep();
+        }
+        EXPECT_TRUE(main != nullptr && main->IsStopped());
+        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
+        return PrintedLines(before, prefixes);
+    }
+
+    std::unique_ptr<WindowList> windows = std::make_unique<WindowList>();
+    std::unique_ptr<WorldManager> stack;
+    World* running = nullptr;
+    PumpRecordInput input;
 };
 
 } // namespace velmar::test
