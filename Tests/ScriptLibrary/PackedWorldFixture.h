@@ -209,12 +209,14 @@ protected:
         const size_t before = LogText().size();
         world = std::make_unique<World>(name);
         EXPECT_TRUE(world->Create());
+        EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
         const ZelScriptProcessor* main =
             world->GetRoot() != nullptr ? world->GetRoot()->GetScriptProcessor() : nullptr;
         for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
         {
             world->FrameStep();
         }
+        EXPECT_NE(main, nullptr);
         EXPECT_TRUE(main != nullptr && main->IsStopped());
         EXPECT_FALSE(scripts->GetError()) << LogText().substr(before);
         return PrintedLines(before, prefixes);
