@@ -1891,24 +1891,17 @@ bool GLDevice::PrepareDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t strid
     {
         c.worldView = GetWorld() * GetView();
         // The inverse transpose of the 3 x 3 part, as GLSL's column-major
-        // mat3 of the row-vector matrix: the inverse of that part itself.
-        const float* m = c.worldView.m;
-        const float a = m[0], b = m[1], d = m[2], e = m[4], f = m[5], g = m[6], h = m[8], i = m[9], k = m[10];
-        const float c00 = f * k - g * i;
-        const float c01 = g * h - e * k;
-        const float c02 = e * i - f * h;
-        const float determinant = a * c00 + b * c01 + d * c02;
-        const float r = determinant != 0.0f ? 1.0f / determinant : 0.0f;
-        // inverse(M)(row, column), stored column by column.
-        c.normalMatrix = {c00 * r,
-                          c01 * r,
-                          c02 * r,
-                          (d * i - b * k) * r,
-                          (a * k - d * h) * r,
-                          (b * h - a * i) * r,
-                          (b * g - d * f) * r,
-                          (d * e - a * g) * r,
-                          (a * f - b * e) * r};
+        // mat3 of the row-vector matrix: the inverse of that part itself,
+        // stored column by column (zero when there is none).
+        Matrix4 inverse;
+        const bool invertible = c.worldView.InvertAffine(inverse);
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int column = 0; column < 3; ++column)
+            {
+                c.normalMatrix[3 * column + row] = invertible ? inverse.m[4 * row + column] : 0.0f;
+            }
+        }
         c.worldViewWorld = versions.world;
         c.worldViewView = versions.view;
     }
