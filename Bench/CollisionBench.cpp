@@ -31,6 +31,8 @@
 #include "World/SceneGraph.h"
 #include "World/TriangleOctree.h"
 
+#include "BenchTiming.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -45,6 +47,7 @@ namespace
 {
 
 using namespace velmar;
+using bench::Median;
 
 constexpr int GridCells = 100;
 constexpr float CellSize = 100.0f;
@@ -161,13 +164,6 @@ struct Result
     double medianMicroseconds = 0.0;
     bool finite = true;
 };
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 Result Run(int actorCount, int frames)
 {

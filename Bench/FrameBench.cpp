@@ -22,6 +22,7 @@
 // found visible and the last picture's mean colour on each side, which must
 // agree closely (a side that drew less would look faster). Exits with 1 when
 // the engine's side cannot run or the two sides disagree.
+#include "BenchTiming.h"
 #include "FrameBenchBareGL.h"
 #include "FrameBenchScene.h"
 
@@ -69,6 +70,7 @@ namespace
 {
 
 using namespace velmar;
+using bench::Median;
 using framebench::FrameRun;
 
 constexpr double Goal = 1.3;
@@ -79,15 +81,6 @@ constexpr double ColourTolerance = 1.5;
 // The two sides' visibility tests round differently: an entity on the edge
 // of the view may fall either way.
 constexpr double VisibleTolerance = 0.001;
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
 
 void WriteText(const std::string& path, const std::string& text)
 {
