@@ -247,7 +247,9 @@ void main()
 }
 )";
 
-GLuint CompileShader(GLenum kind, const char* source)
+// 0 when the source does not compile, with the driver's log in log when
+// one is given.
+GLuint CompileShader(GLenum kind, const char* source, std::string* log = nullptr)
 {
     GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -256,10 +258,45 @@ GLuint CompileShader(GLenum kind, const char* source)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
     if (compiled != GL_TRUE)
     {
+        if (log != nullptr)
+        {
+            log->assign(2048, '\0');
+            GLsizei length = 0;
+            glGetShaderInfoLog(shader, static_cast<GLsizei>(log->size()), &length, log->data());
+            log->resize(static_cast<size_t>(std::max<GLsizei>(length, 0)));
+        }
         glDeleteShader(shader);
         return 0;
     }
     return shader;
+}
+
+// The program of two compiled shaders, which stay the caller's (they are
+// detached again, so that many programs can share them); 0 when they do not
+// link, with the driver's log in log when one is given.
+GLuint LinkShaders(GLuint vertexShader, GLuint fragmentShader, std::string* log = nullptr)
+{
+    const GLuint linked = glCreateProgram();
+    glAttachShader(linked, vertexShader);
+    glAttachShader(linked, fragmentShader);
+    glLinkProgram(linked);
+    glDetachShader(linked, vertexShader);
+    glDetachShader(linked, fragmentShader);
+    GLint status = GL_FALSE;
+    glGetProgramiv(linked, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE)
+    {
+        return linked;
+    }
+    if (log != nullptr)
+    {
+        log->assign(2048, '\0');
+        GLsizei length = 0;
+        glGetProgramInfoLog(linked, static_cast<GLsizei>(log->size()), &length, log->data());
+        log->resize(static_cast<size_t>(std::max<GLsizei>(length, 0)));
+    }
+    glDeleteProgram(linked);
+    return 0;
 }
 
 // The elements an FVF code stands for, so that both ways of naming a layout
@@ -310,19 +347,9 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource)
         glDeleteShader(fragmentShader);
         return 0;
     }
-    GLuint linked = glCreateProgram();
-    glAttachShader(linked, vertexShader);
-    glAttachShader(linked, fragmentShader);
-    glLinkProgram(linked);
+    const GLuint linked = LinkShaders(vertexShader, fragmentShader);
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
-    GLint status = GL_FALSE;
-    glGetProgramiv(linked, GL_LINK_STATUS, &status);
-    if (status != GL_TRUE)
-    {
-        glDeleteProgram(linked);
-        return 0;
-    }
     return linked;
 }
 
@@ -616,19 +643,7 @@ GLDevice::ProgramCache::Program* GLDevice::ProgramCache::Find(const FixedFunctio
     Program program;
     if (vertex != 0 && fragment != 0)
     {
-        program.name = glCreateProgram();
-        glAttachShader(program.name, vertex);
-        glAttachShader(program.name, fragment);
-        glLinkProgram(program.name);
-        glDetachShader(program.name, vertex);
-        glDetachShader(program.name, fragment);
-        GLint status = GL_FALSE;
-        glGetProgramiv(program.name, GL_LINK_STATUS, &status);
-        if (status != GL_TRUE)
-        {
-            glDeleteProgram(program.name);
-            program.name = 0;
-        }
+        program.name = LinkShaders(vertex, fragment);
     }
     if (program.name == 0)
     {
@@ -1453,21 +1468,12 @@ bool GLDevice::PlatformShaderCreated(bool vertex, uint32_t id)
     {
         return false;
     }
-    const GLuint shader = glCreateShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* source = code->source.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE)
+    std::string info;
+    const GLuint shader = CompileShader(vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, code->source.c_str(), &info);
+    if (shader == 0)
     {
-        std::string info(2048, '\0');
-        GLsizei length = 0;
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(info.size()), &length, info.data());
-        info.resize(static_cast<size_t>(std::max<GLsizei>(length, 0)));
         LogLine("Error: GLDevice, a %s shader does not compile\r\n", vertex ? "vertex" : "pixel");
         LogLine("%s\r\n", info.c_str());
-        glDeleteShader(shader);
         return false;
     }
     (vertex ? glVertexShaders : glPixelShaders)[id] = shader;
@@ -2117,23 +2123,12 @@ bool GLDevice::PrepareShaderDraw(uint32_t arrayBuffer, uint32_t offset, uint32_t
     if (cached == shaderPrograms->programs.end())
     {
         ShaderProgramCache::Program program;
-        const GLuint linked = glCreateProgram();
-        glAttachShader(linked, vertexShader->second);
-        glAttachShader(linked, pixelShader->second);
-        glLinkProgram(linked);
-        glDetachShader(linked, vertexShader->second);
-        glDetachShader(linked, pixelShader->second);
-        GLint status = GL_FALSE;
-        glGetProgramiv(linked, GL_LINK_STATUS, &status);
-        if (status != GL_TRUE)
+        std::string info;
+        const GLuint linked = LinkShaders(vertexShader->second, pixelShader->second, &info);
+        if (linked == 0)
         {
-            std::string info(2048, '\0');
-            GLsizei length = 0;
-            glGetProgramInfoLog(linked, static_cast<GLsizei>(info.size()), &length, info.data());
-            info.resize(static_cast<size_t>(std::max<GLsizei>(length, 0)));
             LogLine("Error: GLDevice, a vertex and a pixel shader do not link\r\n");
             LogLine("%s\r\n", info.c_str());
-            glDeleteProgram(linked);
         }
         else
         {
