@@ -61,6 +61,7 @@ bool IsOptionOrItem(ControlKind kind)
            kind == ControlKind::StringListItem;
 }
 
+// Entity2D's own parent accessor is for its subclasses only.
 Entity2D* ParentOf(const Entity2D& entity)
 {
     Node* parent = entity.GetParent();
@@ -125,11 +126,6 @@ void SetUpScrolling(Entity2D& entity, const LayoutElement& element)
                               FindDefinition(element.scrollbarDefinitions[1]),
                               FindDefinition(element.scrollbarDefinitions[2]),
                               FindDefinition(element.scrollbarDefinitions[3]));
-}
-
-AABB2 BoundsOf(Entity2D& entity)
-{
-    return entity.GetBounds();
 }
 
 float CentreDistance(const AABB2& a, const AABB2& b)
@@ -630,7 +626,7 @@ PageControl* Interaction::NearestSlot(const InteractionPage& page, ControlKind s
     {
         return nullptr;
     }
-    const AABB2 dragged = BoundsOf(*dragEntity);
+    const AABB2 dragged = dragEntity->GetBounds();
     PageControl* nearest = nullptr;
     float bound = NearestSlotBound;
     for (const auto& control : page.controls)
@@ -640,7 +636,7 @@ PageControl* Interaction::NearestSlot(const InteractionPage& page, ControlKind s
         {
             continue;
         }
-        const AABB2 slotBounds = BoundsOf(*control->entity);
+        const AABB2 slotBounds = control->entity->GetBounds();
         if (!slotBounds.Intersects(dragged))
         {
             continue;
@@ -803,11 +799,11 @@ void Interaction::EndDrag(bool drop)
     {
         if (control->kind == ControlKind::StringListItem)
         {
-            const AABB2 dragged = BoundsOf(*dragEntity);
+            const AABB2 dragged = dragEntity->GetBounds();
             for (const auto& list : page->controls)
             {
                 if (list->kind != ControlKind::StringList || list->entity == nullptr ||
-                    !list->entity->IsKind(Entity2DKind::List) || !BoundsOf(*list->entity).Intersects(dragged))
+                    !list->entity->IsKind(Entity2DKind::List) || !list->entity->GetBounds().Intersects(dragged))
                 {
                     continue;
                 }
