@@ -149,6 +149,17 @@ void SetSlotHighlight(Entity2D& slot, bool on)
     }
 }
 
+void UnlightSlots(const InteractionPage& page, ControlKind slotKind)
+{
+    for (const auto& slot : page.controls)
+    {
+        if (slot->kind == slotKind && slot->entity != nullptr)
+        {
+            SetSlotHighlight(*slot->entity, false);
+        }
+    }
+}
+
 } // namespace
 
 WideString Interaction::ControlText(const Control& control, const InteractionPage& /*page*/) const
@@ -764,13 +775,7 @@ void Interaction::UpdateDrag()
         return;
     }
     const ControlKind slotKind = SlotKindFor(control->kind);
-    for (const auto& slot : page->controls)
-    {
-        if (slot->kind == slotKind && slot->entity != nullptr)
-        {
-            SetSlotHighlight(*slot->entity, false);
-        }
-    }
+    UnlightSlots(*page, slotKind);
     if (PageControl* nearest = NearestSlot(*page, slotKind))
     {
         SetSlotHighlight(*nearest->entity, true);
@@ -840,13 +845,7 @@ void Interaction::EndDrag(bool drop)
     if (page != nullptr && control != nullptr && control->kind != ControlKind::StringListItem)
     {
         // No slot stays lit once nothing hangs over it.
-        for (const auto& slot : page->controls)
-        {
-            if (slot->kind == SlotKindFor(control->kind) && slot->entity != nullptr)
-            {
-                SetSlotHighlight(*slot->entity, false);
-            }
-        }
+        UnlightSlots(*page, SlotKindFor(control->kind));
     }
     ReleaseDragEntities();
 }
