@@ -61,6 +61,7 @@ bool IsOptionOrItem(ControlKind kind)
            kind == ControlKind::StringListItem;
 }
 
+// Entity2D's own parent accessor is for its subclasses only.
 Entity2D* ParentOf(const Entity2D& entity)
 {
     Node* parent = entity.GetParent();
@@ -127,11 +128,6 @@ void SetUpScrolling(Entity2D& entity, const LayoutElement& element)
                               FindDefinition(element.scrollbarDefinitions[3]));
 }
 
-AABB2 BoundsOf(Entity2D& entity)
-{
-    return entity.GetBounds();
-}
-
 float CentreDistance(const AABB2& a, const AABB2& b)
 {
     const float dx = (a.minX + a.maxX) * 0.5f - (b.minX + b.maxX) * 0.5f;
@@ -150,6 +146,17 @@ void SetSlotHighlight(Entity2D& slot, bool on)
     if (DialogBoxEntity2D* box = AsDialogBox(&slot))
     {
         box->SetEnabled(on);
+    }
+}
+
+void UnlightSlots(const InteractionPage& page, ControlKind slotKind)
+{
+    for (const auto& slot : page.controls)
+    {
+        if (slot->kind == slotKind && slot->entity != nullptr)
+        {
+            SetSlotHighlight(*slot->entity, false);
+        }
     }
 }
 
@@ -630,7 +637,7 @@ PageControl* Interaction::NearestSlot(const InteractionPage& page, ControlKind s
     {
         return nullptr;
     }
-    const AABB2 dragged = BoundsOf(*dragEntity);
+    const AABB2 dragged = dragEntity->GetBounds();
     PageControl* nearest = nullptr;
     float bound = NearestSlotBound;
     for (const auto& control : page.controls)
@@ -640,7 +647,7 @@ PageControl* Interaction::NearestSlot(const InteractionPage& page, ControlKind s
         {
             continue;
         }
-        const AABB2 slotBounds = BoundsOf(*control->entity);
+        const AABB2 slotBounds = control->entity->GetBounds();
         if (!slotBounds.Intersects(dragged))
         {
             continue;
@@ -768,13 +775,7 @@ void Interaction::UpdateDrag()
         return;
     }
     const ControlKind slotKind = SlotKindFor(control->kind);
-    for (const auto& slot : page->controls)
-    {
-        if (slot->kind == slotKind && slot->entity != nullptr)
-        {
-            SetSlotHighlight(*slot->entity, false);
-        }
-    }
+    UnlightSlots(*page, slotKind);
     if (PageControl* nearest = NearestSlot(*page, slotKind))
     {
         SetSlotHighlight(*nearest->entity, true);
@@ -803,11 +804,11 @@ void Interaction::EndDrag(bool drop)
     {
         if (control->kind == ControlKind::StringListItem)
         {
-            const AABB2 dragged = BoundsOf(*dragEntity);
+            const AABB2 dragged = dragEntity->GetBounds();
             for (const auto& list : page->controls)
             {
                 if (list->kind != ControlKind::StringList || list->entity == nullptr ||
-                    !list->entity->IsKind(Entity2DKind::List) || !BoundsOf(*list->entity).Intersects(dragged))
+                    !list->entity->IsKind(Entity2DKind::List) || !list->entity->GetBounds().Intersects(dragged))
                 {
                     continue;
                 }
@@ -844,13 +845,7 @@ void Interaction::EndDrag(bool drop)
     if (page != nullptr && control != nullptr && control->kind != ControlKind::StringListItem)
     {
         // No slot stays lit once nothing hangs over it.
-        for (const auto& slot : page->controls)
-        {
-            if (slot->kind == SlotKindFor(control->kind) && slot->entity != nullptr)
-            {
-                SetSlotHighlight(*slot->entity, false);
-            }
-        }
+        UnlightSlots(*page, SlotKindFor(control->kind));
     }
     ReleaseDragEntities();
 }

@@ -444,7 +444,8 @@ bool Interaction::OpenPage(InteractionPage* page, bool immediate)
         }
         UpdateCloseEnabled();
         // A static page stays while the sequence goes on.
-        return Navigate(page, true) || true;
+        Navigate(page, true);
+        return true;
     }
     pageStack.push_back({page, window});
     page->open = true;

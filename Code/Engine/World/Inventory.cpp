@@ -14,7 +14,6 @@
 #include "World/Interface/SpriteEntity2D.h"
 #include "World/Interface/TextRectEntity2D.h"
 #include "World/Interface/WindowEntity2D.h"
-#include "World/Interface/WindowList.h"
 #include "World/PlayerInterface.h"
 #include "World/Player.h"
 
@@ -160,7 +159,6 @@ void Inventory::SetOpen(bool value, bool keep)
         open = value;
         return;
     }
-    WindowList* windows = WindowList::GetInstance();
     if (value && !open)
     {
         keepSettings = keep;
@@ -178,14 +176,7 @@ void Inventory::SetOpen(bool value, bool keep)
         givenEntity = nullptr;
         droppedEntity = nullptr;
         deletedEntity = nullptr;
-        if (windows != nullptr)
-        {
-            if (windows->Contains(window))
-            {
-                windows->Close(window, true);
-            }
-            windows->Open(window, false);
-        }
+        OpenInterfaceWindow(window, false);
     }
     else if (!value && open)
     {
@@ -200,11 +191,7 @@ void Inventory::CloseWindow()
     {
         RestoreQuitOnEscape();
     }
-    WindowList* windows = WindowList::GetInstance();
-    if (windows != nullptr && windows->Contains(window))
-    {
-        windows->Close(window, false);
-    }
+    CloseInterfaceWindow(window);
 }
 
 void Inventory::Update(float /*dt*/)

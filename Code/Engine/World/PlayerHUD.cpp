@@ -8,7 +8,6 @@
 #include "World/Interface/DialogBoxEntity2D.h"
 #include "World/Interface/Entity2DKinds.h"
 #include "World/Interface/WindowEntity2D.h"
-#include "World/Interface/WindowList.h"
 #include "World/Inventory.h"
 #include "World/NPC.h"
 #include "World/NodeKinds.h"
@@ -96,37 +95,20 @@ bool PlayerHUD::Create(Player* owner)
     return true;
 }
 
-void PlayerHUD::FadeOut(WindowEntity2D* window)
-{
-    WindowList* windows = WindowList::GetInstance();
-    if (windows != nullptr && window != nullptr && windows->Contains(window))
-    {
-        windows->Close(window, false);
-    }
-}
-
 void PlayerHUD::SetShown(WindowEntity2D* window, DialogBoxEntity2D* button, bool& shown, bool show)
 {
     if (window == nullptr)
     {
         return;
     }
-    WindowList* windows = WindowList::GetInstance();
     if (show && !shown)
     {
-        if (windows != nullptr)
-        {
-            if (windows->Contains(window))
-            {
-                windows->Close(window, true);
-            }
-            windows->Open(window, false);
-        }
+        OpenInterfaceWindow(window, false);
         button->SetMouseOver(false);
     }
     else if (!show && shown)
     {
-        FadeOut(window);
+        CloseInterfaceWindow(window);
     }
     shown = show;
 }
@@ -180,7 +162,7 @@ void PlayerHUD::Update(float /*dt*/)
             }
             else if (!candidates && actionButtonShown)
             {
-                FadeOut(actionButtonWindow);
+                CloseInterfaceWindow(actionButtonWindow);
                 actionButtonShown = false;
             }
         }
@@ -202,7 +184,7 @@ void PlayerHUD::UpdateButtons()
     {
         if (inventoryButtonShown)
         {
-            FadeOut(inventoryButtonWindow);
+            CloseInterfaceWindow(inventoryButtonWindow);
         }
         inventoryButtonShown = false;
         inventory.SetOpen(true, false);

@@ -68,8 +68,6 @@ public:
 
 private:
     void UpdateButtons();
-    // Closes the window fading out when the window list holds it.
-    static void FadeOut(WindowEntity2D* window);
     void SetShown(WindowEntity2D* window, DialogBoxEntity2D* button, bool& shown, bool show);
     void ReleaseWindows();
 

@@ -6,6 +6,7 @@
 #include "Foundation/LogFile.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/Interface/WindowEntity2D.h"
+#include "World/Interface/WindowList.h"
 #include "World/World.h"
 
 namespace velmar
@@ -37,6 +38,23 @@ void ReleaseInterfaceWindow(WindowEntity2D*& window)
     if (held != nullptr && Entity2DContainer::GetInstance() != nullptr)
     {
         held->Release();
+    }
+}
+
+void OpenInterfaceWindow(WindowEntity2D* window, bool immediate)
+{
+    if (WindowList* windows = WindowList::GetInstance())
+    {
+        windows->Close(window, true);
+        windows->Open(window, immediate);
+    }
+}
+
+void CloseInterfaceWindow(WindowEntity2D* window)
+{
+    if (WindowList* windows = WindowList::GetInstance())
+    {
+        windows->Close(window, false);
     }
 }
 

@@ -33,6 +33,12 @@ class WindowEntity2D;
 WindowEntity2D* CreateInterfaceWindow(const char* operation, const char* name);
 // Gives the caller's reference back and clears the pointer.
 void ReleaseInterfaceWindow(WindowEntity2D*& window);
+// Puts the window in the window list afresh, shown at once or fading in: a
+// window still there (fading out, say) is taken out at once first, so the
+// list never holds it twice. Nothing without a window list.
+void OpenInterfaceWindow(WindowEntity2D* window, bool immediate);
+// Fades the window out of the window list; nothing when it is not there.
+void CloseInterfaceWindow(WindowEntity2D* window);
 // World::LoadSceneGraph2D into the window for the running world; false when
 // no world runs (logged) or the loader failed (it logged why).
 bool LoadInterfaceScene(const char* operation, WindowEntity2D* window, const String& file, const String& block,

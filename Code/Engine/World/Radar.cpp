@@ -6,7 +6,6 @@
 #include "World/Interface/Entity2DKinds.h"
 #include "World/Interface/SpriteEntity2D.h"
 #include "World/Interface/WindowEntity2D.h"
-#include "World/Interface/WindowList.h"
 #include "World/Interface/Entity2DContainer.h"
 #include "World/NodeKinds.h"
 #include "World/Player.h"
@@ -91,14 +90,7 @@ bool Radar::Create(const String& sceneName)
     }
     background = static_cast<SpriteEntity2D*>(found);
     window->SetSize(background->GetWidth(), background->GetHeight());
-    if (WindowList* windows = WindowList::GetInstance())
-    {
-        if (windows->Contains(window))
-        {
-            windows->Close(window, true);
-        }
-        windows->Open(window, true);
-    }
+    OpenInterfaceWindow(window, true);
     created = true;
     return true;
 }

@@ -18,11 +18,6 @@ constexpr int KeyLeft = 0xCB;
 constexpr int KeyRight = 0xCD;
 constexpr int KeyDelete = 0xD3;
 
-bool Pressed(const Keyboard& keyboard, int code)
-{
-    return keyboard.WasKeyPressed(code);
-}
-
 // Later readers of this frame no longer see the key pressed.
 void Consume(Keyboard& keyboard, int code)
 {
@@ -115,17 +110,17 @@ bool TextEntryLine::Update()
 bool TextEntryLine::Update(Keyboard& keyboard)
 {
     cancelled = false;
-    if (Pressed(keyboard, KeyEscape))
+    if (keyboard.WasKeyPressed(KeyEscape))
     {
         cancelled = true;
         return true;
     }
-    if (Pressed(keyboard, KeyReturn))
+    if (keyboard.WasKeyPressed(KeyReturn))
     {
         Consume(keyboard, KeyReturn);
         return true;
     }
-    if (Pressed(keyboard, KeyLeft))
+    if (keyboard.WasKeyPressed(KeyLeft))
     {
         Consume(keyboard, KeyLeft);
         if (cursor > 0)
@@ -134,7 +129,7 @@ bool TextEntryLine::Update(Keyboard& keyboard)
         }
         return false;
     }
-    if (Pressed(keyboard, KeyRight))
+    if (keyboard.WasKeyPressed(KeyRight))
     {
         Consume(keyboard, KeyRight);
         if (cursor < Length())
@@ -151,7 +146,7 @@ bool TextEntryLine::Update(Keyboard& keyboard)
         const bool changeCase = keyboard.shift != keyboard.capsLock;
         for (const Key& key : Keys)
         {
-            if (Pressed(keyboard, key.code))
+            if (keyboard.WasKeyPressed(key.code))
             {
                 InsertChar(changeCase ? key.changed : key.normal);
                 break;
@@ -161,11 +156,11 @@ bool TextEntryLine::Update(Keyboard& keyboard)
 
     if (!IsEmpty())
     {
-        if (Pressed(keyboard, KeyBackspace))
+        if (keyboard.WasKeyPressed(KeyBackspace))
         {
             DeleteBeforeCursor();
         }
-        else if (Pressed(keyboard, KeyDelete))
+        else if (keyboard.WasKeyPressed(KeyDelete))
         {
             DeleteAtCursor();
         }

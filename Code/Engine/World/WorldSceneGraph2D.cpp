@@ -46,7 +46,6 @@
 #include "World/Interface/TextRectEntity2D.h"
 #include "World/SceneGraphFileLines.h"
 
-#include <string>
 #include <vector>
 
 namespace velmar
@@ -68,21 +67,6 @@ int LineNumber(const ScriptNode& line)
 bool FlagArgument(const ScriptNode& line)
 {
     return !line.IsNumber(1) || line.GetBool(1);
-}
-
-// File text is Latin-1, but the bytes 0x80 to 0x9F have no Latin-1 meaning
-// (they come from UTF-8 and Windows-1252 files) and would make the wide
-// string refuse the whole text: each shows as '?'.
-WideString WidenFileText(const String& text)
-{
-    std::u16string wide;
-    wide.reserve(text.Length());
-    for (uint32_t i = 0; i < text.Length(); ++i)
-    {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        wide.push_back(byte >= 0x80 && byte <= 0x9F ? u'?' : static_cast<char16_t>(byte));
-    }
-    return WideString(wide.c_str());
 }
 
 // Hands a loaded texture or font to the world-scope list of its kind, or,
@@ -414,7 +398,9 @@ Outcome ReadText(const ScriptNode& line, Entity2D& entity, WorldScope&)
     {
         text = line.GetString(1);
     }
-    static_cast<TextEntity2D&>(entity).SetText(WidenFileText(text));
+    // File text is Latin-1; bytes it leaves undefined (from UTF-8 or
+    // Windows-1252 files) show as '?' rather than refusing the whole text.
+    static_cast<TextEntity2D&>(entity).SetText(SafeLatinToWide(text.GetText()));
     return Outcome::Read;
 }
 
