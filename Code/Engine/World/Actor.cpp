@@ -48,19 +48,6 @@ void ReleaseClip(SkinMeshAnimation* clip)
 
 } // namespace
 
-float Clamp(float value, float minimum, float maximum)
-{
-    if (minimum > value)
-    {
-        return minimum;
-    }
-    if (maximum < value)
-    {
-        return maximum;
-    }
-    return value;
-}
-
 float AngleDifference(float a, float b)
 {
     float d = b - a;
@@ -248,7 +235,8 @@ float Actor::GetTargetAngle(const Vector3& point) const
 {
     Vector3 d(point.x - GetTranslation().x, 0.0f, point.z - GetTranslation().z);
     d.Normalise();
-    const float c = Clamp(Vector3::Dot(heading, d), -1.0f, 1.0f);
+    float c = Vector3::Dot(heading, d);
+    ClampFloat(c, -1.0f, 1.0f);
     const float angle = std::acos(c);
     return d.x * heading.z - heading.x * d.z > 0.0f ? angle : -angle;
 }

@@ -41,8 +41,6 @@ class AnimationChannel;
 class SkinMeshAnimation;
 class SkinMeshInstance;
 
-// minimum when minimum > value, else maximum when maximum < value, else value.
-float Clamp(float value, float minimum, float maximum);
 // b - a, brought once into [-pi, pi] by adding or subtracting 2 pi.
 float AngleDifference(float a, float b);
 // The gravity of the world on top of the world stack; the default world

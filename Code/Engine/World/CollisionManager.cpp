@@ -305,11 +305,9 @@ namespace
 // through its entities sorted along an axis; fewer are simply read.
 constexpr uint32_t SortedSpan = 16;
 
-// The extent of a reach along the axis (0 x, 2 z), grown a little more than
-// MayMeet grows its sums for rounding, so that two reaches that may meet
-// always overlap there. A mesh that is turned or scaled has no sphere and
-// spans the whole axis; so does anything not finite.
-void ExtentOf(const CollisionManager::Reach& reach, int axis, float& low, float& high)
+} // namespace
+
+void CollisionManager::ExtentOf(const Reach& reach, int axis, float& low, float& high)
 {
     constexpr float Infinity = std::numeric_limits<float>::infinity();
     low = -Infinity;
@@ -341,8 +339,6 @@ void ExtentOf(const CollisionManager::Reach& reach, int axis, float& low, float&
         high = to + pad;
     }
 }
-
-} // namespace
 
 const CollisionManager::NodeSpan& CollisionManager::MembersOf(const OctreeNode* node)
 {

@@ -176,7 +176,6 @@ private:
     // tests, the sphere of its box the mesh query starts from, and how far
     // its responses in the pass can move it; the bounding sphere of an
     // unturned, unscaled mesh.
-public:
     struct Reach
     {
         CollisionGeometry::ShapeKind kind = CollisionGeometry::ShapeNone;
@@ -192,9 +191,13 @@ public:
         float centreSize = 0.0f;
     };
 
-private:
     static Reach ReachOf(RenderableEntity* entity);
     static inline bool MayTouch(const Reach& s, const Reach& p);
+    // The extent of a reach along the axis (0 x, 2 z), grown a little more
+    // than MayMeet grows its sums for rounding, so that two reaches that may
+    // meet always overlap there. A mesh that is turned or scaled has no
+    // sphere and spans the whole axis; so does anything not finite.
+    static void ExtentOf(const Reach& reach, int axis, float& low, float& high);
 
     // An entity of a node's list that takes part, as the pass being built
     // reads it: its reach, and its place in this frame's list (none when it

@@ -174,10 +174,36 @@ Entity* InteractionEntity::GetNearestCandidate()
 
 void InteractionEntity::SetCollected()
 {
+    ChangeState(collectedState);
+}
+
+FSMState* InteractionEntity::FindState(const char* stateName) const
+{
+    FSM* machine = GetStateMachine();
+    return machine != nullptr ? machine->FindState(stateName) : nullptr;
+}
+
+bool InteractionEntity::IsInState(const FSMState* state) const
+{
+    FSM* machine = GetStateMachine();
+    return state != nullptr && machine != nullptr && machine->GetCurrentState() == state;
+}
+
+void InteractionEntity::ChangeState(FSMState* state)
+{
     if (FSM* machine = GetStateMachine())
     {
-        machine->ChangeState(collectedState);
+        machine->ChangeState(state);
     }
+}
+
+InteractionEntity* InteractionEntity::GetTargetWithCandidates() const
+{
+    if (target == nullptr || !target->IsKind(EntityKind::Interaction))
+    {
+        return nullptr;
+    }
+    return static_cast<InteractionEntity*>(target);
 }
 
 } // namespace velmar

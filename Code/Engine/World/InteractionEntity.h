@@ -78,6 +78,15 @@ public:
     // Changes to the Collected state (nothing for a class without one).
     void SetCollected();
 
+    // The state of that name in this entity's machine, or null.
+    FSMState* FindState(const char* stateName) const;
+    bool IsInState(const FSMState* state) const;
+    // Nothing without a machine.
+    void ChangeState(FSMState* state);
+    // The target, when it is an interaction entity, whose candidate list the
+    // Potential states join.
+    InteractionEntity* GetTargetWithCandidates() const;
+
     FSMState* GetIdleState() const { return idleState; }
     FSMState* GetPotentialState() const { return potentialState; }
     FSMState* GetInteractionState() const { return interactionState; }

@@ -2,35 +2,10 @@
 // InteractionEntityStates.h).
 #include "World/InteractionEntityStates.h"
 
-#include "World/FSM.h"
 #include "World/InteractionEntity.h"
-#include "World/NodeKinds.h"
 
 namespace velmar
 {
-namespace
-{
-
-// The target's candidate list, when the target is an interaction entity.
-InteractionEntity* TargetWithCandidates(const InteractionEntity& entity)
-{
-    Entity* target = entity.GetTarget();
-    if (target == nullptr || !target->IsKind(EntityKind::Interaction))
-    {
-        return nullptr;
-    }
-    return static_cast<InteractionEntity*>(target);
-}
-
-void ChangeTo(InteractionEntity* entity, FSMState* next)
-{
-    if (FSM* machine = entity->GetStateMachine())
-    {
-        machine->ChangeState(next);
-    }
-}
-
-} // namespace
 
 IEState::IEState(const char* stateName, InteractionEntity* holder) : FSMState(stateName, holder), entity(holder) {}
 
@@ -49,7 +24,7 @@ void IEIdleState::Update(float dt)
     FSMState::Update(dt);
     if (entity->IsTargetInRange())
     {
-        ChangeTo(entity, entity->GetPotentialState());
+        entity->ChangeState(entity->GetPotentialState());
     }
 }
 
@@ -60,7 +35,7 @@ IEPotentialState::IEPotentialState(InteractionEntity* holder) : IEState(Interact
 void IEPotentialState::Enter(FSMState* previous)
 {
     FSMState::Enter(previous);
-    if (InteractionEntity* target = TargetWithCandidates(*entity))
+    if (InteractionEntity* target = entity->GetTargetWithCandidates())
     {
         target->AddCandidate(entity);
     }
@@ -68,7 +43,7 @@ void IEPotentialState::Enter(FSMState* previous)
 
 void IEPotentialState::Exit(FSMState* /*next*/)
 {
-    if (InteractionEntity* target = TargetWithCandidates(*entity))
+    if (InteractionEntity* target = entity->GetTargetWithCandidates())
     {
         target->RemoveCandidate(entity);
     }
@@ -79,11 +54,11 @@ void IEPotentialState::Update(float dt)
     FSMState::Update(dt);
     if (entity->GetInteractionEntity() != nullptr)
     {
-        ChangeTo(entity, entity->GetInteractionState());
+        entity->ChangeState(entity->GetInteractionState());
     }
     else if (!entity->IsTargetInRange())
     {
-        ChangeTo(entity, entity->GetIdleState());
+        entity->ChangeState(entity->GetIdleState());
     }
 }
 
@@ -97,7 +72,7 @@ void IEInteractionState::Update(float dt)
     FSMState::Update(dt);
     if (entity->GetInteractionEntity() == nullptr)
     {
-        ChangeTo(entity, entity->HasInteraction() ? entity->GetPotentialState() : entity->GetIdleState());
+        entity->ChangeState(entity->HasInteraction() ? entity->GetPotentialState() : entity->GetIdleState());
     }
 }
 

@@ -45,26 +45,6 @@ void NPC::ReleaseHeldEntities()
     SetWalkAlongSpline(nullptr);
 }
 
-FSMState* NPC::FindState(const char* stateName) const
-{
-    FSM* machine = GetStateMachine();
-    return machine != nullptr ? machine->FindState(stateName) : nullptr;
-}
-
-bool NPC::IsInState(const FSMState* state) const
-{
-    FSM* machine = GetStateMachine();
-    return state != nullptr && machine != nullptr && machine->GetCurrentState() == state;
-}
-
-void NPC::ChangeState(FSMState* state)
-{
-    if (FSM* machine = GetStateMachine())
-    {
-        machine->ChangeState(state);
-    }
-}
-
 void NPC::Initialise()
 {
     Actor::Initialise();

@@ -56,11 +56,6 @@ public:
     void SetSplineEndFunction(ZelScriptFunction* function);
     ZelScriptFunction* GetSplineEndFunction() const { return splineEndFunction; }
 
-    // The state of that name in this NPC's machine, or null.
-    FSMState* FindState(const char* stateName) const;
-    bool IsInState(const FSMState* state) const;
-    void ChangeState(FSMState* state);
-
     // Plain fields that the states and the script functions read and set.
     Vector3 destination;
     float rotateToAngle = 0.0f;

@@ -3,9 +3,7 @@
 
 #include "Foundation/MathUtil.h"
 #include "Script/ZelScriptProcessorContainer.h"
-#include "World/FSM.h"
 #include "World/NPC.h"
-#include "World/NodeKinds.h"
 #include "World/SplineEntity.h"
 
 #include <algorithm>
@@ -31,16 +29,6 @@ constexpr float SplineLookAhead = 20.0f;
 // Nearer than this the NPC slows, to 0.3 of its walk at the most.
 constexpr float SlowDownDistance = 50.0f;
 constexpr float SlowestShare = 0.3f;
-
-InteractionEntity* TargetWithCandidates(const NPC& npc)
-{
-    Entity* target = npc.GetTarget();
-    if (target == nullptr || !target->IsKind(EntityKind::Interaction))
-    {
-        return nullptr;
-    }
-    return static_cast<InteractionEntity*>(target);
-}
 
 } // namespace
 
@@ -235,7 +223,7 @@ NPCPotentialState::NPCPotentialState(NPC* holder) : NPCState(InteractionEntity::
 void NPCPotentialState::Enter(FSMState* previous)
 {
     FSMState::Enter(previous);
-    if (InteractionEntity* target = TargetWithCandidates(*npc))
+    if (InteractionEntity* target = npc->GetTargetWithCandidates())
     {
         target->AddCandidate(npc);
     }
@@ -246,7 +234,7 @@ void NPCPotentialState::Enter(FSMState* previous)
 
 void NPCPotentialState::Exit(FSMState* /*next*/)
 {
-    if (InteractionEntity* target = TargetWithCandidates(*npc))
+    if (InteractionEntity* target = npc->GetTargetWithCandidates())
     {
         target->RemoveCandidate(npc);
     }

@@ -102,31 +102,11 @@ void Player::ReleaseHeldEntities()
     placeState->SetEntity(nullptr);
 }
 
-FSMState* Player::FindState(const char* stateName) const
-{
-    FSM* machine = GetStateMachine();
-    return machine != nullptr ? machine->FindState(stateName) : nullptr;
-}
-
 bool Player::IsInIdleState() const
 {
     FSM* machine = GetStateMachine();
     const FSMState* current = machine != nullptr ? machine->GetCurrentState() : nullptr;
     return current == GetIdleState();
-}
-
-bool Player::IsInState(const FSMState* state) const
-{
-    FSM* machine = GetStateMachine();
-    return state != nullptr && machine != nullptr && machine->GetCurrentState() == state;
-}
-
-void Player::ChangeState(FSMState* state)
-{
-    if (FSM* machine = GetStateMachine())
-    {
-        machine->ChangeState(state);
-    }
 }
 
 void Player::SetInputEnabled(bool on)

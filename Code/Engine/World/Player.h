@@ -117,10 +117,6 @@ public:
     PlayerInteractionState* GetPlayerInteractionState() const { return playerInteractionState; }
     PlayerCollectState* GetCollectState() const { return collectState; }
     PlayerPlaceState* GetPlaceState() const { return placeState; }
-    // The state of that name in this player's machine, or null.
-    FSMState* FindState(const char* stateName) const;
-    bool IsInState(const FSMState* state) const;
-    void ChangeState(FSMState* state);
 
 private:
     // The held keys of the settings, as input bits.
