@@ -90,8 +90,7 @@ AnimationChannel* GetChannelToDrive(ZelScriptProcessor& processor, const Actor& 
     AnimationChannel* channel = actor.GetAnimationChannel();
     if (channel == nullptr)
     {
-        processor.Halt("%s: %s has no skinned model to animate", processor.GetCurrentFunction()->GetName().GetText(),
-                       actor.GetName().GetText());
+        processor.Halt("%s: %s has no skinned model to animate", NativeName(processor), actor.GetName().GetText());
     }
     return channel;
 }

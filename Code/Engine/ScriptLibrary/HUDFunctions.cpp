@@ -6,7 +6,6 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/String.h"
 #include "Foundation/Variable.h"
-#include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
 #include "ScriptLibrary/FloatArrayArguments.h"
@@ -29,6 +28,17 @@ namespace velmar
 {
 namespace ScriptFunctions
 {
+
+Player* GetPlayerToAct(ZelScriptProcessor& processor)
+{
+    Player* player = Player::GetInstance();
+    if (player == nullptr)
+    {
+        processor.Halt("%s: there is no player", NativeArguments::NativeName(processor));
+    }
+    return player;
+}
+
 namespace
 {
 
@@ -37,22 +47,6 @@ using namespace NativeArguments;
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType None = VariableType::Undefined;
-
-const char* NativeName(ZelScriptProcessor& processor)
-{
-    return processor.GetCurrentFunction()->GetName().GetText();
-}
-
-// The player an action works on; null after the halt that names the native.
-Player* GetPlayerToAct(ZelScriptProcessor& processor)
-{
-    Player* player = Player::GetInstance();
-    if (player == nullptr)
-    {
-        processor.Halt("%s: there is no player", NativeName(processor));
-    }
-    return player;
-}
 
 // ---- HUD --------------------------------------------------------------------------------
 
