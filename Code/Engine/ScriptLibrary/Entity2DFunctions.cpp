@@ -128,7 +128,7 @@ void GetEntity2DName(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        processor.GetResult().SetString(Text, entity->GetName());
+        ReturnText(processor, entity->GetName());
     }
 }
 

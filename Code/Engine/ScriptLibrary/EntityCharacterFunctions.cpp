@@ -316,7 +316,7 @@ void SetNPCSplineEndFunction(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String name = processor.GetStringArgument(0);
+    const String name = TextAt(processor, 1);
     const ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
     ZelScriptFunction* function = nullptr;
     if (!name.IsEmpty())

@@ -242,7 +242,7 @@ void InitialiseRadar(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String name = processor.GetStringArgument(0);
+    const String name = TextAt(processor, 0);
     if (!IsContentName(name))
     {
         LogLine("Warning: InitialiseRadar(), the name %s leaves its folder and is not loaded\r\n",
