@@ -222,14 +222,14 @@ void PlayerGiveToInteractionEntity(ZelScriptProcessor& processor)
 void PlayerDropInventoryEntity(ZelScriptProcessor& processor)
 {
     Entity* entity = FindEntityParameter(processor, 0);
-    float point[3] = {};
-    if (!ReadFloats(processor, 1, 3, point))
+    Vector3 point;
+    if (!ReadVector3(processor, 1, point))
     {
         return;
     }
     if (Player* player = GetPlayerToAct(processor))
     {
-        player->DropInventoryEntity(entity, Vector3(point[0], point[1], point[2]));
+        player->DropInventoryEntity(entity, point);
     }
 }
 
