@@ -13,7 +13,6 @@
 #include "ScriptLibrary/NativeArguments.h"
 
 #include "Foundation/Colour.h"
-#include "Foundation/LogFile.h"
 #include "Foundation/NumericConversion.h"
 #include "Foundation/PrintfFormat.h"
 #include "Foundation/ResourceType.h"
@@ -28,6 +27,7 @@
 #include "Platform/Mouse.h"
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/StateEntityNatives.h"
 #include "World/Interface/DialogBoxDefinition.h"
 #include "World/Interface/DialogBoxDefinitionContainer.h"
 #include "World/Interface/DialogBoxEntity2D.h"
@@ -350,31 +350,14 @@ void ReleaseSprite2D(ZelScriptProcessor& processor)
 {
     auto* sprite = GetObjectParameter<Sprite2D>(processor, 0, ResourceType::Sprite2D);
     Sprite2DContainer* sprites = Sprite2DContainer::GetInstance();
-    if (sprite == nullptr || sprites == nullptr)
-    {
-        return;
-    }
-    if (IsEngineName(sprite->GetName()) || sprite == sprites->GetDefaultSprite())
-    {
-        LogLine("Warning: ReleaseSprite2D(), %s belongs to the engine and is not released\r\n",
-                sprite->GetName().GetText());
-        return;
-    }
-    if (!sprite->scriptReference)
-    {
-        LogLine("Warning: ReleaseSprite2D(), no script holds a reference to %s, nothing is released\r\n",
-                sprite->GetName().GetText());
-        return;
-    }
-    sprite->scriptReference = false;
     // As for 2D entities: a sprite that a sprite entity still shows leaves
     // the group, so that the group's release does not take the entity's
     // reference.
-    if (sprite->GetReferenceCount() > 1)
+    if (sprite != nullptr && sprites != nullptr)
     {
-        sprite->SetGroup(nullptr);
+        ReleaseScriptEntity("ReleaseSprite2D", *sprites, *sprite,
+                            IsEngineName(sprite->GetName()) || sprite == sprites->GetDefaultSprite());
     }
-    sprites->Release(sprite);
 }
 
 // A clamped copy of the sprite base holding only the texture, with one

@@ -48,8 +48,8 @@ T* GetEntity2DOfKind(ZelScriptProcessor& processor, int32_t k, uint32_t kindBits
 bool IsEngineName(const String& name);
 
 // The rows of colour, flags, texts, mouse, sprites and dialog boxes, in the
-// family's order; GetEntity2DFunctions puts them after the tree and
-// transform rows.
+// family's order; GetEntity2DFunctions merges them with the tree and
+// transform rows into the family's one order (FamilyRows.h).
 std::span<const ZelScriptNativeDeclaration> GetEntity2DAppearanceRows();
 
 } // namespace ScriptFunctions

@@ -15,6 +15,7 @@
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/Entity2DFunctionSupport.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/FamilyRows.h"
 #include "ScriptLibrary/FloatArrayArguments.h"
 #include "ScriptLibrary/StateEntityNatives.h"
 #include "World/Interface/Entity2D.h"
@@ -127,7 +128,7 @@ void GetEntity2DName(ZelScriptProcessor& processor)
 {
     if (Entity2D* entity = GetEntity2DParameter(processor, 0))
     {
-        processor.GetResult().SetString(Text, entity->GetName());
+        ReturnText(processor, entity->GetName());
     }
 }
 
@@ -410,19 +411,12 @@ constexpr ZelScriptNativeDeclaration Entity2DTreeTable[] = {
 };
 // clang-format on
 
-std::vector<ZelScriptNativeDeclaration> FamilyRows()
-{
-    std::vector<ZelScriptNativeDeclaration> rows(std::begin(Entity2DTreeTable), std::end(Entity2DTreeTable));
-    const auto appearance = GetEntity2DAppearanceRows();
-    rows.insert(rows.end(), appearance.begin(), appearance.end());
-    return rows;
-}
-
 } // namespace
 
 std::span<const ZelScriptNativeDeclaration> GetEntity2DFunctions()
 {
-    static const std::vector<ZelScriptNativeDeclaration> rows = FamilyRows();
+    static const std::vector<ZelScriptNativeDeclaration> rows = MergeInNativeOrder(
+        {std::span<const ZelScriptNativeDeclaration>(Entity2DTreeTable), GetEntity2DAppearanceRows()});
     return rows;
 }
 

@@ -50,19 +50,6 @@ constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType None = VariableType::Undefined;
 
-// The three floats of parameter k; false after the halt of a parameter that
-// is no array of three.
-bool PointAt(ZelScriptProcessor& processor, int32_t k, Vector3& point)
-{
-    float values[3] = {};
-    if (!ReadFloats(processor, k, 3, values))
-    {
-        return false;
-    }
-    point = Vector3(values[0], values[1], values[2]);
-    return true;
-}
-
 Actor* GetActor(ZelScriptProcessor& processor)
 {
     return GetEntityOfKind<Actor>(processor, 0, EntityKind::Actor);
@@ -90,8 +77,7 @@ AnimationChannel* GetChannelToDrive(ZelScriptProcessor& processor, const Actor& 
     AnimationChannel* channel = actor.GetAnimationChannel();
     if (channel == nullptr)
     {
-        processor.Halt("%s: %s has no skinned model to animate", processor.GetCurrentFunction()->GetName().GetText(),
-                       actor.GetName().GetText());
+        processor.Halt("%s: %s has no skinned model to animate", NativeName(processor), actor.GetName().GetText());
     }
     return channel;
 }
@@ -153,7 +139,7 @@ void SetActorHeadLookTarget(ZelScriptProcessor& processor)
 {
     Actor* actor = GetActor(processor);
     Vector3 point;
-    if (actor != nullptr && PointAt(processor, 1, point))
+    if (actor != nullptr && ReadVector3(processor, 1, point))
     {
         actor->SetHeadLookTarget(point);
     }
@@ -259,7 +245,7 @@ void GetActorTargetAngle(ZelScriptProcessor& processor)
 {
     Actor* actor = GetActor(processor);
     Vector3 point;
-    if (actor != nullptr && PointAt(processor, 1, point))
+    if (actor != nullptr && ReadVector3(processor, 1, point))
     {
         ReturnFloat(processor, RadiansToDegrees(actor->GetTargetAngle(point)));
     }
@@ -279,7 +265,7 @@ void SetNPCWalkToDestination(ZelScriptProcessor& processor)
 {
     NPC* npc = GetNPC(processor);
     Vector3 point;
-    if (npc != nullptr && PointAt(processor, 1, point))
+    if (npc != nullptr && ReadVector3(processor, 1, point))
     {
         npc->destination = point;
         npc->destinationReached = false;
@@ -317,7 +303,7 @@ void SetNPCSplineEndFunction(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String name = processor.GetStringArgument(0);
+    const String name = TextAt(processor, 1);
     const ZelScriptFunctionContainer* functions = ZelScriptFunctionContainer::GetInstance();
     ZelScriptFunction* function = nullptr;
     if (!name.IsEmpty())

@@ -476,8 +476,7 @@ CollisionRegistrationManager* Watches(ZelScriptProcessor& processor)
     CollisionRegistrationManager* watches = CollisionRegistrationManager::GetInstance();
     if (watches == nullptr)
     {
-        processor.Halt("%s: there is no collision registration manager",
-                       processor.GetCurrentFunction()->GetName().GetText());
+        processor.Halt("%s: there is no collision registration manager", NativeName(processor));
     }
     return watches;
 }

@@ -150,10 +150,10 @@ void SetEntityTranslation(ZelScriptProcessor& processor)
 void SetEntityTranslationVector(ZelScriptProcessor& processor)
 {
     Entity* entity = GetEntityParameter(processor, 0);
-    float values[3] = {};
-    if (entity != nullptr && ReadFloats(processor, 1, 3, values))
+    Vector3 translation;
+    if (entity != nullptr && ReadVector3(processor, 1, translation))
     {
-        entity->SetTranslation(Vector3(values[0], values[1], values[2]));
+        entity->SetTranslation(translation);
     }
 }
 
@@ -198,10 +198,10 @@ void SetEntityEulerRotation(ZelScriptProcessor& processor)
 void SetEntityEulerRotationVector(ZelScriptProcessor& processor)
 {
     Entity* entity = GetEntityParameter(processor, 0);
-    float values[3] = {};
-    if (entity != nullptr && ReadFloats(processor, 1, 3, values))
+    Vector3 degrees;
+    if (entity != nullptr && ReadVector3(processor, 1, degrees))
     {
-        entity->SetEulerRotation(WrappedAngles(Vector3(values[0], values[1], values[2])));
+        entity->SetEulerRotation(WrappedAngles(degrees));
     }
 }
 

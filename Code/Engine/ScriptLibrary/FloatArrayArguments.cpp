@@ -3,6 +3,7 @@
 
 #include "Foundation/Variable.h"
 #include "Foundation/VariableType.h"
+#include "Foundation/Vector3.h"
 #include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptProcessor.h"
 
@@ -39,6 +40,14 @@ bool ReadFloats(ZelScriptProcessor& processor, int32_t parameter, int32_t count,
         values[i] = complete ? ZelScriptProcessor::GetFloatValue(*elements[i]) : 0.0f;
     }
     return complete;
+}
+
+bool ReadVector3(ZelScriptProcessor& processor, int32_t parameter, Vector3& v)
+{
+    float values[3];
+    const bool read = ReadFloats(processor, parameter, 3, values);
+    v = Vector3(values[0], values[1], values[2]);
+    return read;
 }
 
 void WriteFloats(Variable* const* elements, const float* values, int32_t count)

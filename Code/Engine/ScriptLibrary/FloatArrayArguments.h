@@ -26,6 +26,7 @@ namespace velmar
 {
 
 class Variable;
+class Vector3;
 class ZelScriptProcessor;
 
 namespace ScriptFunctions
@@ -38,6 +39,10 @@ bool GetFloatElements(ZelScriptProcessor& processor, int32_t parameter, int32_t 
 // The first count (at most 16) elements of parameter k as floats. False
 // after the halt (values then hold zeros).
 bool ReadFloats(ZelScriptProcessor& processor, int32_t parameter, int32_t count, float* values);
+
+// Parameter k as a point or direction, read as ReadFloats reads three
+// elements: false after the halt (v then holds zeros).
+bool ReadVector3(ZelScriptProcessor& processor, int32_t parameter, Vector3& v);
 
 // values[i] into elements[i] as floats, first to last.
 void WriteFloats(Variable* const* elements, const float* values, int32_t count);

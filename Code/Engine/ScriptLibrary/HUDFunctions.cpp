@@ -6,7 +6,6 @@
 #include "Foundation/LogFile.h"
 #include "Foundation/String.h"
 #include "Foundation/Variable.h"
-#include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
 #include "ScriptLibrary/FloatArrayArguments.h"
@@ -29,6 +28,17 @@ namespace velmar
 {
 namespace ScriptFunctions
 {
+
+Player* GetPlayerToAct(ZelScriptProcessor& processor)
+{
+    Player* player = Player::GetInstance();
+    if (player == nullptr)
+    {
+        processor.Halt("%s: there is no player", NativeArguments::NativeName(processor));
+    }
+    return player;
+}
+
 namespace
 {
 
@@ -37,22 +47,6 @@ using namespace NativeArguments;
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 constexpr VariableType None = VariableType::Undefined;
-
-const char* NativeName(ZelScriptProcessor& processor)
-{
-    return processor.GetCurrentFunction()->GetName().GetText();
-}
-
-// The player an action works on; null after the halt that names the native.
-Player* GetPlayerToAct(ZelScriptProcessor& processor)
-{
-    Player* player = Player::GetInstance();
-    if (player == nullptr)
-    {
-        processor.Halt("%s: there is no player", NativeName(processor));
-    }
-    return player;
-}
 
 // ---- HUD --------------------------------------------------------------------------------
 
@@ -228,14 +222,14 @@ void PlayerGiveToInteractionEntity(ZelScriptProcessor& processor)
 void PlayerDropInventoryEntity(ZelScriptProcessor& processor)
 {
     Entity* entity = FindEntityParameter(processor, 0);
-    float point[3] = {};
-    if (!ReadFloats(processor, 1, 3, point))
+    Vector3 point;
+    if (!ReadVector3(processor, 1, point))
     {
         return;
     }
     if (Player* player = GetPlayerToAct(processor))
     {
-        player->DropInventoryEntity(entity, Vector3(point[0], point[1], point[2]));
+        player->DropInventoryEntity(entity, point);
     }
 }
 
@@ -248,7 +242,7 @@ void InitialiseRadar(ZelScriptProcessor& processor)
     {
         return;
     }
-    const String name = processor.GetStringArgument(0);
+    const String name = TextAt(processor, 0);
     if (!IsContentName(name))
     {
         LogLine("Warning: InitialiseRadar(), the name %s leaves its folder and is not loaded\r\n",

@@ -30,11 +30,19 @@
 
 namespace velmar
 {
+
+class Player;
+class ZelScriptProcessor;
+
 namespace ScriptFunctions
 {
 
 // The HUD, inventory, item-action and radar rows, in the family's order.
 std::span<const ZelScriptNativeDeclaration> GetHUDRows();
+
+// The player an action of the family works on; null after the halt that
+// names the native. The interaction rows act on it too.
+Player* GetPlayerToAct(ZelScriptProcessor& processor);
 
 } // namespace ScriptFunctions
 } // namespace velmar

@@ -66,7 +66,7 @@ void SetPlayerControl(ZelScriptProcessor& processor)
         processor.Halt("SetPlayerControl: there is no player to control");
         return;
     }
-    player->SetInputEnabled(ZelScriptProcessor::GetIntValue(processor.GetParameter(0)) != 0);
+    player->SetInputEnabled(FlagAt(processor, 0));
 }
 
 void GetPlayerControl(ZelScriptProcessor& processor)

@@ -6,9 +6,9 @@
 #include "Foundation/String.h"
 #include "Foundation/Variable.h"
 #include "Foundation/VariableContainer.h"
-#include "Script/ZelScriptFunction.h"
 #include "Script/ZelScriptProcessor.h"
 #include "ScriptLibrary/EntityFunctionSupport.h"
+#include "ScriptLibrary/HUDFunctions.h"
 #include "World/Interaction.h"
 #include "World/InteractionEntity.h"
 #include "World/Interface/Entity2D.h"
@@ -31,11 +31,6 @@ constexpr VariableType Text = VariableType::String;
 constexpr VariableType None = VariableType::Undefined;
 
 constexpr int32_t StringListItemKind = static_cast<int32_t>(ControlKind::StringListItem);
-
-const char* NativeName(ZelScriptProcessor& processor)
-{
-    return processor.GetCurrentFunction()->GetName().GetText();
-}
 
 Interaction* GetInteractionParameter(ZelScriptProcessor& processor)
 {
@@ -87,16 +82,6 @@ const Entity2D* FindListEntity(ZelScriptProcessor& processor)
     const Interaction* interaction = GetInteractionParameter(processor);
     const PageControl* list = interaction != nullptr ? FindControlParameter(processor, *interaction, false) : nullptr;
     return list != nullptr ? list->entity : nullptr;
-}
-
-Player* GetPlayerToAct(ZelScriptProcessor& processor)
-{
-    Player* player = Player::GetInstance();
-    if (player == nullptr)
-    {
-        processor.Halt("%s: there is no player", NativeName(processor));
-    }
-    return player;
 }
 
 int32_t GlobalInt(const char* name)

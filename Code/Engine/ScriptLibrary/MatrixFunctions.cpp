@@ -65,10 +65,7 @@ bool Read(ZelScriptProcessor& processor, int32_t k, Vector2& v)
 
 bool Read(ZelScriptProcessor& processor, int32_t k, Vector3& v)
 {
-    float values[3];
-    const bool read = ReadFloats(processor, k, 3, values);
-    v = Vector3(values[0], values[1], values[2]);
-    return read;
+    return ReadVector3(processor, k, v);
 }
 
 float FloatAt(ZelScriptProcessor& processor, int32_t k)

@@ -40,6 +40,12 @@ inline String TextAt(ZelScriptProcessor& processor, int32_t k)
     return processor.GetStringArgument(k - (processor.GetCurrentFunction()->GetParameterCount() - 1));
 }
 
+// The running native's name, for the messages that name it.
+inline const char* NativeName(ZelScriptProcessor& processor)
+{
+    return processor.GetCurrentFunction()->GetName().GetText();
+}
+
 inline void ReturnInt(ZelScriptProcessor& processor, int32_t value)
 {
     processor.GetResult().SetInt(VariableType::Int, value);

@@ -117,7 +117,7 @@ void TakeVariables(SaveGame& save, const SaveGame& source)
 
 void CreateSaveGame(ZelScriptProcessor& processor)
 {
-    processor.GetResult().SetInt(Int, 0);
+    ReturnInt(processor, 0);
     const String name = TextAt(processor, 0);
     SaveGameContainer* saves = SaveGameContainer::GetInstance();
     if (saves == nullptr || !IsConfinedName(name, "CreateSaveGame"))
@@ -150,7 +150,7 @@ void CreateSaveGame(ZelScriptProcessor& processor)
         }
         return;
     }
-    processor.GetResult().SetInt(Int, save->GetHandle());
+    ReturnInt(processor, save->GetHandle());
 }
 
 void ReleaseSaveGame(ZelScriptProcessor& processor)
@@ -164,7 +164,7 @@ void ReleaseSaveGame(ZelScriptProcessor& processor)
 
 void LoadSaveGame(ZelScriptProcessor& processor)
 {
-    processor.GetResult().SetInt(Int, 0);
+    ReturnInt(processor, 0);
     const String name = TextAt(processor, 0);
     SaveGameContainer* saves = SaveGameContainer::GetInstance();
     if (saves == nullptr || !IsConfinedName(name, "LoadSaveGame"))
@@ -178,7 +178,7 @@ void LoadSaveGame(ZelScriptProcessor& processor)
         if (read.Load())
         {
             TakeVariables(*live, read);
-            processor.GetResult().SetInt(Int, live->GetHandle());
+            ReturnInt(processor, live->GetHandle());
         }
         return;
     }
@@ -192,7 +192,7 @@ void LoadSaveGame(ZelScriptProcessor& processor)
         saves->Release(save);
         return;
     }
-    processor.GetResult().SetInt(Int, save->GetHandle());
+    ReturnInt(processor, save->GetHandle());
 }
 
 void WriteSaveGame(ZelScriptProcessor& processor)
@@ -260,19 +260,19 @@ void SetSaveGameString(ZelScriptProcessor& processor)
 void GetSaveGameInteger(ZelScriptProcessor& processor)
 {
     const Variable* variable = GetSavedVariable(processor, "GetSaveGameInteger");
-    processor.GetResult().SetInt(Int, variable != nullptr ? variable->GetNumber() : 0);
+    ReturnInt(processor, variable != nullptr ? variable->GetNumber() : 0);
 }
 
 void GetSaveGameFloat(ZelScriptProcessor& processor)
 {
     const Variable* variable = GetSavedVariable(processor, "GetSaveGameFloat");
-    processor.GetResult().SetFloat(Float, variable != nullptr ? variable->GetFloat() : 0.0f);
+    ReturnFloat(processor, variable != nullptr ? variable->GetFloat() : 0.0f);
 }
 
 void GetSaveGameString(ZelScriptProcessor& processor)
 {
     const Variable* variable = GetSavedVariable(processor, "GetSaveGameString");
-    processor.GetResult().SetString(Text, variable != nullptr ? variable->ToString() : String());
+    ReturnText(processor, variable != nullptr ? variable->ToString() : String());
 }
 
 // ---- listing ------------------------------------------------------------------------------
@@ -301,7 +301,7 @@ void GetSaveGameFileList(ZelScriptProcessor& processor)
             element->SetString(Text, names[static_cast<size_t>(written)]);
         }
     }
-    processor.GetResult().SetInt(Int, written);
+    ReturnInt(processor, written);
 }
 
 // clang-format off

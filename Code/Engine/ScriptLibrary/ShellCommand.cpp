@@ -3,6 +3,7 @@
 
 #include "Foundation/PCFileManager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -25,17 +26,15 @@ namespace
 
 const char* const Opener = "xdg-open";
 
+bool IsControlByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 32 || byte == 127;
+}
+
 bool HasControlByte(const std::string& text)
 {
-    for (const char c : text)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127)
-        {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(text.begin(), text.end(), IsControlByte);
 }
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -180,14 +179,7 @@ bool Start(const Request& request, std::string& error)
 std::string Printable(const std::string& text)
 {
     std::string shown = text;
-    for (char& c : shown)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127)
-        {
-            c = '?';
-        }
-    }
+    std::replace_if(shown.begin(), shown.end(), IsControlByte, '?');
     return shown;
 }
 

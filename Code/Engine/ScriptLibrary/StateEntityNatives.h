@@ -58,7 +58,8 @@ auto* CreateFamilyEntity(ZelScriptProcessor& processor, const char* native, cons
     return entity;
 }
 
-// Gives back the one reference the script holds on entity; an entity that
+// Gives back the one reference the script holds on entity (a 3D or 2D
+// entity, or a sprite, which scripts hold in the same way); an entity that
 // belongs to the engine, or one the script holds no reference on, keeps its
 // count with a warning.
 template <class Container, class EntityType>

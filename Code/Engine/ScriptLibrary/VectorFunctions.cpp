@@ -48,10 +48,7 @@ bool Read(ZelScriptProcessor& processor, int32_t k, Vector2& v)
 
 bool Read(ZelScriptProcessor& processor, int32_t k, Vector3& v)
 {
-    float values[3];
-    const bool read = ReadFloats(processor, k, 3, values);
-    v = Vector3(values[0], values[1], values[2]);
-    return read;
+    return ReadVector3(processor, k, v);
 }
 
 bool Target(ZelScriptProcessor& processor, int32_t k, Target2& target)
