@@ -63,6 +63,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmar::test
@@ -199,6 +200,18 @@ protected:
         Variable* variable = globals->Create(name, "Variable");
         variable->Bind(VariableType::Int, nullptr);
         return *variable;
+    }
+
+    // Entities of the names and types, each in an int global of its name
+    // where the scripts find it (abuse rows' targets).
+    void GlobalEntities(std::initializer_list<std::pair<const char*, const char*>> named)
+    {
+        for (const auto& [name, type] : named)
+        {
+            Entity* entity = entities->Create(name, type);
+            ASSERT_NE(entity, nullptr) << name;
+            Global(name).SetInt(VariableType::Int, entity->GetHandle());
+        }
     }
 
     // Creates the world (by default "w") and runs frames until its root's
