@@ -381,16 +381,23 @@ protected:
         PackedSceneFixture::TearDown();
     }
 
+    // Pushes "w" on a new world stack as the running world and creates it;
+    // whether it was created.
+    bool PushWorld()
+    {
+        stack = std::make_unique<WorldManager>(nullptr);
+        running = new World("w");
+        stack->Push(running);
+        return running->Create();
+    }
+
     // Creates "w" on the stack and runs frames until its main script stops;
     // beforeFrame (frame from 0) runs before each frame's poll.
     std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes, int frames,
                                         const std::function<void(int)>& beforeFrame = nullptr)
     {
         const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        running = new World("w");
-        stack->Push(running);
-        EXPECT_TRUE(running->Create()) << LogText().substr(before);
+        EXPECT_TRUE(PushWorld()) << LogText().substr(before);
         const ZelScriptProcessor* main =
             running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
         for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)
