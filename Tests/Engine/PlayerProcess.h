@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -163,22 +164,32 @@ inline WindowPicture CaptureWindow(const std::string& windowId)
     return picture;
 }
 
-// Pixels of the picture within the rectangle that are clearly red.
-inline int CountRed(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+// The channels of a picture's 0xRRGGBB pixel.
+inline int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
+inline int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
+inline int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+
+// Pixels of the picture within the rectangle (as far as the picture
+// reaches) whose 0xRRGGBB value passes the test.
+template <class Test>
+int CountWhere(const WindowPicture& picture, int x0, int y0, int x1, int y1, Test test)
 {
     int count = 0;
     for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y)
     {
         for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x)
         {
-            const uint32_t pixel = picture.At(x, y);
-            if (((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80)
-            {
-                ++count;
-            }
+            count += test(picture.At(x, y)) ? 1 : 0;
         }
     }
     return count;
+}
+
+// Pixels of the picture within the rectangle that are clearly red.
+inline int CountRed(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    return CountWhere(picture, x0, y0, x1, y1,
+                      [](uint32_t pixel) { return Red(pixel) > 180 && Green(pixel) < 80 && Blue(pixel) < 80; });
 }
 
 inline bool HasDisplay()
@@ -283,11 +294,6 @@ private:
     pid_t pid = -1;
     bool finished = false;
 };
-
-// The channels of a picture's 0xRRGGBB pixel.
-inline int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
-inline int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
-inline int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
 
 // The player's window picture once it is width x height and ready says it
 // shows what the test waits for, or the last picture taken when that never

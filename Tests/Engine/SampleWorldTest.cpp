@@ -207,19 +207,9 @@ bool WalkTo(const std::string& window, float x, float z, float tolerance)
 // Pixels within the rectangle near the colour, each channel within 40.
 int CountNear(const WindowPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b)
 {
-    int count = 0;
-    for (int y = y0; y < y1 && y < picture.height; ++y)
-    {
-        for (int x = x0; x < x1 && x < picture.width; ++x)
-        {
-            const uint32_t pixel = picture.At(x, y);
-            if (std::abs(Red(pixel) - r) < 40 && std::abs(Green(pixel) - g) < 40 && std::abs(Blue(pixel) - b) < 40)
-            {
-                ++count;
-            }
-        }
-    }
-    return count;
+    return test::CountWhere(picture, x0, y0, x1, y1, [r, g, b](uint32_t pixel) {
+        return std::abs(Red(pixel) - r) < 40 && std::abs(Green(pixel) - g) < 40 && std::abs(Blue(pixel) - b) < 40;
+    });
 }
 
 // The HUDButton frame's light edge, which the bag and action buttons, the
