@@ -95,11 +95,7 @@ protected:
         test::Player player;
         ASSERT_TRUE(player.Started());
         ASSERT_FALSE(player.WaitForWindow().empty()) << ReadTextFile("Run.log");
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (ReadTextFile("Run.log").find(line) == std::string::npos && std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(50ms);
-        }
+        test::WaitForLogged(line.c_str());
         player.Signal(SIGTERM);
         EXPECT_EQ(player.WaitForExit(), 0);
         EXPECT_NE(ReadTextFile("Run.log").find(line), std::string::npos) << ReadTextFile("Run.log");

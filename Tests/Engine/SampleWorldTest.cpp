@@ -50,21 +50,6 @@ using test::WindowPicture;
 using test::WindowTitle;
 using test::WriteTextFile;
 
-bool Logged(const std::string& line)
-{
-    return ReadTextFile("Run.log").find(line + "\r\n") != std::string::npos;
-}
-
-// Waits up to 30 seconds for the line; the frames go on meanwhile.
-bool WaitForLine(const std::string& line)
-{
-    for (int wait = 0; wait < 300 && !Logged(line); ++wait)
-    {
-        std::this_thread::sleep_for(100ms);
-    }
-    return Logged(line);
-}
-
 int TimesLogged(const std::string& line)
 {
     const std::string log = ReadTextFile("Run.log");
@@ -361,7 +346,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
         ASSERT_TRUE(player.Started());
         const std::string window = player.WaitForWindow();
         ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
-        ASSERT_TRUE(WaitForLine("The demo world is ready")) << ReadTextFile("Run.log");
+        ASSERT_TRUE(test::WaitForLogged("The demo world is ready\r\n")) << ReadTextFile("Run.log");
 
         // The bag button's light frame at the bottom left (SceneGraphs/hud.txt),
         // the sky above the horizon and the ground below the player, once
@@ -500,8 +485,8 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
     ASSERT_TRUE(again.Started());
     const std::string window = again.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
-    ASSERT_TRUE(WaitForLine("The demo world is ready")) << ReadTextFile("Run.log");
-    EXPECT_FALSE(Logged("The game is loaded"));
+    ASSERT_TRUE(test::WaitForLogged("The demo world is ready\r\n")) << ReadTextFile("Run.log");
+    EXPECT_FALSE(test::Logged("The game is loaded\r\n"));
     ASSERT_TRUE(TypeUntil(window, "m 2", "The game is loaded")) << ReadTextFile("Run.log");
     // He stands where the first run saved him, by the guide's resting place.
     Pose loaded;
