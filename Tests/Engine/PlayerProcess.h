@@ -295,30 +295,36 @@ private:
     bool finished = false;
 };
 
-// The player's window picture once it is width x height and ready says it
-// shows what the test waits for, or the last picture taken when that never
-// happens within 30 seconds (an empty one, with a failure, without a window).
+// The window's picture once it is width x height and ready says it shows
+// what the test waits for, or the last picture taken when that never
+// happens within the limit.
+template <class Ready>
+WindowPicture WaitForShown(const std::string& window, int width, int height, Ready ready,
+                           std::chrono::seconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    WindowPicture picture = CaptureWindow(window);
+    while (!(picture.width == width && picture.height == height && ready(picture)) &&
+           std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(100ms);
+        picture = CaptureWindow(window);
+    }
+    return picture;
+}
+
+// WaitForShown on the player's window once it appears (an empty picture,
+// with a failure, without a window).
 template <class Ready>
 WindowPicture WaitForPicture(Player& player, int width, int height, Ready ready)
 {
     const std::string window = player.WaitForWindow();
-    WindowPicture picture;
     if (window.empty())
     {
         ADD_FAILURE() << "no window; see Run.log";
-        return picture;
+        return WindowPicture();
     }
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        picture = CaptureWindow(window);
-        if (picture.width == width && picture.height == height && ready(picture))
-        {
-            break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return picture;
+    return WaitForShown(window, width, height, ready);
 }
 
 } // namespace velmar::test

@@ -249,20 +249,12 @@ void Expect3DView(const WindowPicture& picture)
     EXPECT_GT(Green(ground), Blue(ground));
 }
 
-// Polls the window for up to the given time until ready says it shows what
-// the test waits for; the last picture either way.
+// The sample's 800 x 600 window once ready says it shows what the test
+// waits for; the last picture within the limit either way.
 template <class Ready>
 WindowPicture WaitUntilShown(const std::string& window, Ready ready, std::chrono::seconds limit = 30s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    WindowPicture picture = test::CaptureWindow(window);
-    while (!(picture.width == 800 && picture.height == 600 && ready(picture)) &&
-           std::chrono::steady_clock::now() < end)
-    {
-        std::this_thread::sleep_for(100ms);
-        picture = test::CaptureWindow(window);
-    }
-    return picture;
+    return test::WaitForShown(window, 800, 600, ready, limit);
 }
 
 // Sends the xdotool action (a key or a click) until the window shows what
