@@ -198,6 +198,16 @@ inline bool HasDisplay()
     return display != nullptr && display[0] != 0;
 }
 
+// Focuses the X window and sends it the xdotool action (keys, a click, a
+// pointer move); whether xdotool succeeded. Other tests' windows on the
+// same display may take the focus, so callers that wait for an effect send
+// the action again now and then.
+inline bool SendToWindow(const std::string& window, const std::string& action)
+{
+    const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
 // One run of the player in the current folder.
 class Player
 {

@@ -70,8 +70,7 @@ bool SendUntil(const std::string& window, const std::string& action, const std::
     const int before = TimesLogged(line);
     for (int attempt = 0; attempt < 10 && TimesLogged(line) == before; ++attempt)
     {
-        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
-        static_cast<void>(std::system(command.c_str()));
+        test::SendToWindow(window, action);
         for (int wait = 0; wait < 20 && TimesLogged(line) == before; ++wait)
         {
             std::this_thread::sleep_for(100ms);
@@ -122,9 +121,8 @@ bool SavedPose(const std::string& window, Pose& pose)
 
 void Hold(const std::string& window, const char* key, int milliseconds)
 {
-    const std::string command = "xdotool windowfocus --sync " + window + " keydown " + key + " sleep " +
-                                std::to_string(milliseconds / 1000.0) + " keyup " + key + " 2>/dev/null";
-    static_cast<void>(std::system(command.c_str()));
+    test::SendToWindow(window, std::string("keydown ") + key + " sleep " + std::to_string(milliseconds / 1000.0) +
+                                   " keyup " + key);
 }
 
 float AngleBetween(float from, float to)
@@ -264,8 +262,7 @@ bool SendUntilShown(const std::string& window, const std::string& action, Ready 
 {
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
-        static_cast<void>(std::system(command.c_str()));
+        test::SendToWindow(window, action);
         const WindowPicture picture = WaitUntilShown(window, ready, 3s);
         if (picture.width == 800 && picture.height == 600 && ready(picture))
         {
@@ -360,8 +357,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
         // stops the player in front of it.
         for (int press = 0; press < 10; ++press)
         {
-            const std::string command = "xdotool windowfocus --sync " + window + " keydown Up 2>/dev/null";
-            static_cast<void>(std::system(command.c_str()));
+            test::SendToWindow(window, "keydown Up");
             std::this_thread::sleep_for(500ms);
         }
         static_cast<void>(std::system("xdotool keyup Up 2>/dev/null"));
@@ -468,7 +464,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
         // His place by the guide for the second run, then Escape quits.
         ASSERT_TRUE(SavedPose(window, waiting));
         ExpectACleanLog();
-        static_cast<void>(std::system(("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null").c_str()));
+        test::SendToWindow(window, "key Escape");
         EXPECT_EQ(player.WaitForExit(), 0);
     }
 
