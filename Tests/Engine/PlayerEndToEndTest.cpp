@@ -82,6 +82,27 @@ protected:
         WritePack(test::WindowConfig("demo", 640, 480));
     }
 
+    // Types Escape into the window until the player ends, which it must do
+    // with exit code 0. The key goes through the X server to the focused
+    // window, as a typed key does; the player reads it through its
+    // keyboard. Other tests' windows on the same display may take the focus
+    // meanwhile, and on a loaded machine a focus request can time out, so
+    // the window is focused again before each try.
+    static void ExpectEscapeEnds(Player& player, const std::string& window)
+    {
+        int code = -1;
+        int refused = 0;
+        for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
+        {
+            if (!test::SendToWindow(window, "key --clearmodifiers Escape"))
+            {
+                ++refused;
+            }
+            code = player.WaitForExit(1s);
+        }
+        EXPECT_EQ(code, 0) << refused << " of the xdotool calls failed";
+    }
+
     static std::string LastLine(const std::string& log)
     {
         if (log.size() < 2)
@@ -230,23 +251,7 @@ TEST_F(PlayerRun, EndsWhenEscapeIsTypedIntoTheWindowInTheErrorState)
     const std::string window = player.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
 
-    // The key goes through the X server to the focused window, as a typed
-    // key does; the player reads it through its keyboard. Other tests'
-    // windows on the same display may take the focus meanwhile, so the
-    // window is focused again before each try.
-    // On a loaded machine a focus request can time out; it is tried again.
-    int code = -1;
-    int refused = 0;
-    for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
-    {
-        const std::string command = "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-        {
-            ++refused;
-        }
-        code = player.WaitForExit(1s);
-    }
-    EXPECT_EQ(code, 0) << refused << " of the xdotool calls failed";
+    ExpectEscapeEnds(player, window);
 
     const std::string log = ReadTextFile("Run.log");
     EXPECT_NE(log.find("WasLoaded, compiled and linked zelscript files\r\n"), std::string::npos) << log;
@@ -296,19 +301,7 @@ TEST_F(PlayerRun, AWorldWhoseScriptsFailToLoadShowsTheErrorOverlayUntilEscape)
     // A world that failed to load clears to grey.
     EXPECT_EQ(background, 0xC0C0C0u);
 
-    // On a loaded machine a focus request can time out; it is tried again.
-    int code = -1;
-    int refused = 0;
-    for (int attempt = 0; attempt < 20 && code == -1; ++attempt)
-    {
-        const std::string command = "xdotool windowfocus --sync " + window + " key --clearmodifiers Escape 2>/dev/null";
-        if (std::system(command.c_str()) != 0)
-        {
-            ++refused;
-        }
-        code = player.WaitForExit(1s);
-    }
-    EXPECT_EQ(code, 0) << refused << " of the xdotool calls failed";
+    ExpectEscapeEnds(player, window);
     const std::string log = ReadTextFile("Run.log");
     EXPECT_NE(log.find("Created font Courier New_8\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Error: World::LoadZelScripts(), couldn't load and compile the zelscript, "),

@@ -18,6 +18,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -163,28 +164,48 @@ inline WindowPicture CaptureWindow(const std::string& windowId)
     return picture;
 }
 
-// Pixels of the picture within the rectangle that are clearly red.
-inline int CountRed(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+// The channels of a picture's 0xRRGGBB pixel.
+inline int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
+inline int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
+inline int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+
+// Pixels of the picture within the rectangle (as far as the picture
+// reaches) whose 0xRRGGBB value passes the test.
+template <class Test>
+int CountWhere(const WindowPicture& picture, int x0, int y0, int x1, int y1, Test test)
 {
     int count = 0;
     for (int y = std::max(0, y0); y < std::min(picture.height, y1); ++y)
     {
         for (int x = std::max(0, x0); x < std::min(picture.width, x1); ++x)
         {
-            const uint32_t pixel = picture.At(x, y);
-            if (((pixel >> 16) & 0xFF) > 180 && ((pixel >> 8) & 0xFF) < 80 && (pixel & 0xFF) < 80)
-            {
-                ++count;
-            }
+            count += test(picture.At(x, y)) ? 1 : 0;
         }
     }
     return count;
+}
+
+// Pixels of the picture within the rectangle that are clearly red.
+inline int CountRed(const WindowPicture& picture, int x0, int y0, int x1, int y1)
+{
+    return CountWhere(picture, x0, y0, x1, y1,
+                      [](uint32_t pixel) { return Red(pixel) > 180 && Green(pixel) < 80 && Blue(pixel) < 80; });
 }
 
 inline bool HasDisplay()
 {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && display[0] != 0;
+}
+
+// Focuses the X window and sends it the xdotool action (keys, a click, a
+// pointer move); whether xdotool succeeded. Other tests' windows on the
+// same display may take the focus, so callers that wait for an effect send
+// the action again now and then.
+inline bool SendToWindow(const std::string& window, const std::string& action)
+{
+    const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
+    return std::system(command.c_str()) == 0;
 }
 
 // One run of the player in the current folder.
@@ -284,35 +305,36 @@ private:
     bool finished = false;
 };
 
-// The channels of a picture's 0xRRGGBB pixel.
-inline int Red(uint32_t rgb) { return static_cast<int>((rgb >> 16) & 0xFF); }
-inline int Green(uint32_t rgb) { return static_cast<int>((rgb >> 8) & 0xFF); }
-inline int Blue(uint32_t rgb) { return static_cast<int>(rgb & 0xFF); }
+// The window's picture once it is width x height and ready says it shows
+// what the test waits for, or the last picture taken when that never
+// happens within the limit.
+template <class Ready>
+WindowPicture WaitForShown(const std::string& window, int width, int height, Ready ready,
+                           std::chrono::seconds limit = 30s)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    WindowPicture picture = CaptureWindow(window);
+    while (!(picture.width == width && picture.height == height && ready(picture)) &&
+           std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(100ms);
+        picture = CaptureWindow(window);
+    }
+    return picture;
+}
 
-// The player's window picture once it is width x height and ready says it
-// shows what the test waits for, or the last picture taken when that never
-// happens within 30 seconds (an empty one, with a failure, without a window).
+// WaitForShown on the player's window once it appears (an empty picture,
+// with a failure, without a window).
 template <class Ready>
 WindowPicture WaitForPicture(Player& player, int width, int height, Ready ready)
 {
     const std::string window = player.WaitForWindow();
-    WindowPicture picture;
     if (window.empty())
     {
         ADD_FAILURE() << "no window; see Run.log";
-        return picture;
+        return WindowPicture();
     }
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        picture = CaptureWindow(window);
-        if (picture.width == width && picture.height == height && ready(picture))
-        {
-            break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    return picture;
+    return WaitForShown(window, width, height, ready);
 }
 
 } // namespace velmar::test

@@ -25,6 +25,7 @@ namespace
 {
 
 using test::Blue;
+using test::CountWhere;
 using test::FileTime;
 using test::Green;
 using test::ReadBytes;
@@ -127,20 +128,6 @@ bool IsBlue(uint32_t rgb) { return Blue(rgb) > 200 && Red(rgb) < 40 && Green(rgb
 bool IsYellow(uint32_t rgb) { return Red(rgb) > 200 && Green(rgb) > 200 && Blue(rgb) < 60; }
 bool IsWhite(uint32_t rgb) { return Red(rgb) > 200 && Green(rgb) > 200 && Blue(rgb) > 200; }
 
-template <class Test>
-int Count(const WindowPicture& picture, int x0, int y0, int x1, int y1, Test test)
-{
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-    {
-        for (int x = x0; x < x1; ++x)
-        {
-            count += test(picture.At(x, y)) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 class PlayerScene2D : public testing::Test
 {
 protected:
@@ -197,22 +184,22 @@ TEST_F(PlayerScene2D, TheFilesBoxSpriteAndTextStandOverTheLitWall)
     EXPECT_NEAR(Blue(wall), 51, 12) << std::hex << wall;
 
     // The panel covers its rectangle, and no more.
-    EXPECT_EQ(Count(picture, 22, 22, 218, 118, IsBlue), 196 * 96) << ReadTextFile("Run.log");
-    EXPECT_EQ(Count(picture, 0, 0, 640, 18, IsBlue), 0);
-    EXPECT_EQ(Count(picture, 222, 0, 400, 480, IsBlue), 0);
+    EXPECT_EQ(CountWhere(picture, 22, 22, 218, 118, IsBlue), 196 * 96) << ReadTextFile("Run.log");
+    EXPECT_EQ(CountWhere(picture, 0, 0, 640, 18, IsBlue), 0);
+    EXPECT_EQ(CountWhere(picture, 222, 0, 400, 480, IsBlue), 0);
 
     // The sprite, placed in its parent's space at (400, 40), shows only the
     // red half of its texture over its whole size (its last few columns
     // filter towards the white half beyond its rectangle).
     EXPECT_EQ(test::CountRed(picture, 402, 42, 456, 102), 54 * 60);
-    EXPECT_EQ(Count(picture, 380, 20, 480, 120, IsWhite), 0);
+    EXPECT_EQ(CountWhere(picture, 380, 20, 480, 120, IsWhite), 0);
     EXPECT_EQ(test::CountRed(picture, 0, 0, 398, 480), 0);
 
     // The text draws in its colour where it stands, and nowhere else.
-    EXPECT_GT(Count(picture, 36, 296, 170, 345, IsYellow), 150) << ReadTextFile("Run.log");
-    EXPECT_EQ(Count(picture, 0, 0, 640, 290, IsYellow), 0);
-    EXPECT_EQ(Count(picture, 0, 350, 640, 480, IsYellow), 0);
-    EXPECT_EQ(Count(picture, 180, 0, 640, 480, IsYellow), 0);
+    EXPECT_GT(CountWhere(picture, 36, 296, 170, 345, IsYellow), 150) << ReadTextFile("Run.log");
+    EXPECT_EQ(CountWhere(picture, 0, 0, 640, 290, IsYellow), 0);
+    EXPECT_EQ(CountWhere(picture, 0, 350, 640, 480, IsYellow), 0);
+    EXPECT_EQ(CountWhere(picture, 180, 0, 640, 480, IsYellow), 0);
 }
 
 } // namespace

@@ -200,15 +200,8 @@ int Brightness(uint32_t rgb) { return Red(rgb) + Green(rgb) + Blue(rgb); }
 // Pixels of the rectangle that are white, as text drawn in white is.
 int CountWhite(const WindowPicture& picture, int x0, int y0, int x1, int y1)
 {
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-    {
-        for (int x = x0; x < x1; ++x)
-        {
-            count += Red(picture.At(x, y)) > 230 && Green(picture.At(x, y)) > 230 && Blue(picture.At(x, y)) > 230;
-        }
-    }
-    return count;
+    return test::CountWhere(picture, x0, y0, x1, y1,
+                            [](uint32_t rgb) { return Red(rgb) > 230 && Green(rgb) > 230 && Blue(rgb) > 230; });
 }
 
 class PlayerScene : public testing::Test

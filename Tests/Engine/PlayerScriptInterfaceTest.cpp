@@ -13,18 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 
 namespace velmar
 {
 namespace
 {
 
-using namespace std::chrono_literals;
-using test::CaptureWindow;
 using test::CountRed;
 using test::FileTime;
 using test::ReadTextFile;
@@ -95,11 +91,7 @@ protected:
         test::Player player;
         ASSERT_TRUE(player.Started());
         ASSERT_FALSE(player.WaitForWindow().empty()) << ReadTextFile("Run.log");
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (ReadTextFile("Run.log").find(line) == std::string::npos && std::chrono::steady_clock::now() < end)
-        {
-            std::this_thread::sleep_for(50ms);
-        }
+        test::WaitForLogged(line.c_str());
         player.Signal(SIGTERM);
         EXPECT_EQ(player.WaitForExit(), 0);
         EXPECT_NE(ReadTextFile("Run.log").find(line), std::string::npos) << ReadTextFile("Run.log");
@@ -116,17 +108,9 @@ TEST_F(PlayerScriptInterface, AScriptedPanelIsDrawnWhereTheScriptPutsIt)
     const std::string window = player.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
     // The panel spans (240, 180) to (340, 260).
-    WindowPicture picture;
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        picture = CaptureWindow(window);
-        if (picture.width == Width && picture.height == Height && CountRed(picture, 245, 185, 335, 255) > 0)
-        {
-            break;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
+    const WindowPicture picture = test::WaitForShown(window, Width, Height, [](const WindowPicture& shown) {
+        return CountRed(shown, 245, 185, 335, 255) > 0;
+    });
     player.Signal(SIGTERM);
     EXPECT_EQ(player.WaitForExit(), 0);
     ASSERT_EQ(picture.width, Width) << ReadTextFile("Run.log");

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -133,8 +132,7 @@ bool SendUntil(const std::string& window, const std::string& action, const char*
 {
     for (int attempt = 0; attempt < 20 && !Logged(line); ++attempt)
     {
-        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
-        static_cast<void>(std::system(command.c_str()));
+        test::SendToWindow(window, action);
         for (int wait = 0; wait < 10 && !Logged(line); ++wait)
         {
             std::this_thread::sleep_for(100ms);

@@ -98,8 +98,7 @@ TEST(PlayerWalk, TheForwardKeyWalksThePlayerAcrossTheFloor)
     // tests' windows may take the focus, so it is pressed again now and then.
     for (int attempt = 0; attempt < 30 && !Logged("The player walked forward\r\n"); ++attempt)
     {
-        const std::string command = "xdotool windowfocus --sync " + window + " keydown Up 2>/dev/null";
-        static_cast<void>(std::system(command.c_str()));
+        test::SendToWindow(window, "keydown Up");
         std::this_thread::sleep_for(500ms);
     }
     static_cast<void>(std::system("xdotool keyup Up 2>/dev/null"));

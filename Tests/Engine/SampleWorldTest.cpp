@@ -50,21 +50,6 @@ using test::WindowPicture;
 using test::WindowTitle;
 using test::WriteTextFile;
 
-bool Logged(const std::string& line)
-{
-    return ReadTextFile("Run.log").find(line + "\r\n") != std::string::npos;
-}
-
-// Waits up to 30 seconds for the line; the frames go on meanwhile.
-bool WaitForLine(const std::string& line)
-{
-    for (int wait = 0; wait < 300 && !Logged(line); ++wait)
-    {
-        std::this_thread::sleep_for(100ms);
-    }
-    return Logged(line);
-}
-
 int TimesLogged(const std::string& line)
 {
     const std::string log = ReadTextFile("Run.log");
@@ -85,8 +70,7 @@ bool SendUntil(const std::string& window, const std::string& action, const std::
     const int before = TimesLogged(line);
     for (int attempt = 0; attempt < 10 && TimesLogged(line) == before; ++attempt)
     {
-        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
-        static_cast<void>(std::system(command.c_str()));
+        test::SendToWindow(window, action);
         for (int wait = 0; wait < 20 && TimesLogged(line) == before; ++wait)
         {
             std::this_thread::sleep_for(100ms);
@@ -137,9 +121,8 @@ bool SavedPose(const std::string& window, Pose& pose)
 
 void Hold(const std::string& window, const char* key, int milliseconds)
 {
-    const std::string command = "xdotool windowfocus --sync " + window + " keydown " + key + " sleep " +
-                                std::to_string(milliseconds / 1000.0) + " keyup " + key + " 2>/dev/null";
-    static_cast<void>(std::system(command.c_str()));
+    test::SendToWindow(window, std::string("keydown ") + key + " sleep " + std::to_string(milliseconds / 1000.0) +
+                                   " keyup " + key);
 }
 
 float AngleBetween(float from, float to)
@@ -207,19 +190,9 @@ bool WalkTo(const std::string& window, float x, float z, float tolerance)
 // Pixels within the rectangle near the colour, each channel within 40.
 int CountNear(const WindowPicture& picture, int x0, int y0, int x1, int y1, int r, int g, int b)
 {
-    int count = 0;
-    for (int y = y0; y < y1 && y < picture.height; ++y)
-    {
-        for (int x = x0; x < x1 && x < picture.width; ++x)
-        {
-            const uint32_t pixel = picture.At(x, y);
-            if (std::abs(Red(pixel) - r) < 40 && std::abs(Green(pixel) - g) < 40 && std::abs(Blue(pixel) - b) < 40)
-            {
-                ++count;
-            }
-        }
-    }
-    return count;
+    return test::CountWhere(picture, x0, y0, x1, y1, [r, g, b](uint32_t pixel) {
+        return std::abs(Red(pixel) - r) < 40 && std::abs(Green(pixel) - g) < 40 && std::abs(Blue(pixel) - b) < 40;
+    });
 }
 
 // The HUDButton frame's light edge, which the bag and action buttons, the
@@ -274,20 +247,12 @@ void Expect3DView(const WindowPicture& picture)
     EXPECT_GT(Green(ground), Blue(ground));
 }
 
-// Polls the window for up to the given time until ready says it shows what
-// the test waits for; the last picture either way.
+// The sample's 800 x 600 window once ready says it shows what the test
+// waits for; the last picture within the limit either way.
 template <class Ready>
 WindowPicture WaitUntilShown(const std::string& window, Ready ready, std::chrono::seconds limit = 30s)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    WindowPicture picture = test::CaptureWindow(window);
-    while (!(picture.width == 800 && picture.height == 600 && ready(picture)) &&
-           std::chrono::steady_clock::now() < end)
-    {
-        std::this_thread::sleep_for(100ms);
-        picture = test::CaptureWindow(window);
-    }
-    return picture;
+    return test::WaitForShown(window, 800, 600, ready, limit);
 }
 
 // Sends the xdotool action (a key or a click) until the window shows what
@@ -297,8 +262,7 @@ bool SendUntilShown(const std::string& window, const std::string& action, Ready 
 {
     for (int attempt = 0; attempt < 8; ++attempt)
     {
-        const std::string command = "xdotool windowfocus --sync " + window + " " + action + " 2>/dev/null";
-        static_cast<void>(std::system(command.c_str()));
+        test::SendToWindow(window, action);
         const WindowPicture picture = WaitUntilShown(window, ready, 3s);
         if (picture.width == 800 && picture.height == 600 && ready(picture))
         {
@@ -371,7 +335,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
         ASSERT_TRUE(player.Started());
         const std::string window = player.WaitForWindow();
         ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
-        ASSERT_TRUE(WaitForLine("The demo world is ready")) << ReadTextFile("Run.log");
+        ASSERT_TRUE(test::WaitForLogged("The demo world is ready\r\n")) << ReadTextFile("Run.log");
 
         // The bag button's light frame at the bottom left (SceneGraphs/hud.txt),
         // the sky above the horizon and the ground below the player, once
@@ -393,8 +357,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
         // stops the player in front of it.
         for (int press = 0; press < 10; ++press)
         {
-            const std::string command = "xdotool windowfocus --sync " + window + " keydown Up 2>/dev/null";
-            static_cast<void>(std::system(command.c_str()));
+            test::SendToWindow(window, "keydown Up");
             std::this_thread::sleep_for(500ms);
         }
         static_cast<void>(std::system("xdotool keyup Up 2>/dev/null"));
@@ -501,7 +464,7 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
         // His place by the guide for the second run, then Escape quits.
         ASSERT_TRUE(SavedPose(window, waiting));
         ExpectACleanLog();
-        static_cast<void>(std::system(("xdotool windowfocus --sync " + window + " key Escape 2>/dev/null").c_str()));
+        test::SendToWindow(window, "key Escape");
         EXPECT_EQ(player.WaitForExit(), 0);
     }
 
@@ -510,8 +473,8 @@ TEST(SampleWorld, WalksVisitsTheSideRoomTakesTheGemTalksToTheGuideSavesAndLoadsA
     ASSERT_TRUE(again.Started());
     const std::string window = again.WaitForWindow();
     ASSERT_FALSE(window.empty()) << ReadTextFile("Run.log");
-    ASSERT_TRUE(WaitForLine("The demo world is ready")) << ReadTextFile("Run.log");
-    EXPECT_FALSE(Logged("The game is loaded"));
+    ASSERT_TRUE(test::WaitForLogged("The demo world is ready\r\n")) << ReadTextFile("Run.log");
+    EXPECT_FALSE(test::Logged("The game is loaded\r\n"));
     ASSERT_TRUE(TypeUntil(window, "m 2", "The game is loaded")) << ReadTextFile("Run.log");
     // He stands where the first run saved him, by the guide's resting place.
     Pose loaded;

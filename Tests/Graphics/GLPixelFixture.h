@@ -52,6 +52,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmar::test
@@ -201,6 +202,32 @@ protected:
     std::unique_ptr<D3DGraphicsDevice> graphics;
     GLDevice* gl = nullptr;
     RenderTarget* backBuffer = nullptr;
+};
+
+// The OpenGL device, which a test can report lost as the runtime would, and
+// then let be reset.
+class LosableGLDevice : public GLDevice
+{
+public:
+    void Lose() { SetCooperativeLevel(DeviceResult::DeviceLost); }
+    void AllowReset() { SetCooperativeLevel(DeviceResult::DeviceNotReset); }
+};
+
+// A pixel fixture (Base) whose graphics device runs on a LosableGLDevice,
+// losable, for the tests of a device loss and its reset.
+template <class Base>
+class LosableDeviceFixture : public Base
+{
+protected:
+    std::unique_ptr<D3DGraphicsDevice> MakeDevice() override
+    {
+        auto device = std::make_unique<LosableGLDevice>();
+        losable = device.get();
+        return std::make_unique<D3DGraphicsDevice>(this->window, false, this->windowWidth, this->windowHeight, false,
+                                                   std::move(device));
+    }
+
+    LosableGLDevice* losable = nullptr;
 };
 
 } // namespace velmar::test

@@ -182,27 +182,8 @@ TEST_F(PointLightPixelTest, APointLightStopsAtItsRange)
     EXPECT_GT(picture.At(RightX, MiddleY)[0], 63 + 20);
 }
 
-// The OpenGL device, which a test can report lost as the runtime would, and
-// then let be reset.
-class LosableGLDevice : public GLDevice
+class DeviceResetPixelTest : public test::LosableDeviceFixture<LightingPixelTest>
 {
-public:
-    void Lose() { SetCooperativeLevel(DeviceResult::DeviceLost); }
-    void AllowReset() { SetCooperativeLevel(DeviceResult::DeviceNotReset); }
-};
-
-class DeviceResetPixelTest : public LightingPixelTest
-{
-protected:
-    std::unique_ptr<D3DGraphicsDevice> MakeDevice() override
-    {
-        auto device = std::make_unique<LosableGLDevice>();
-        losable = device.get();
-        return std::make_unique<D3DGraphicsDevice>(window, false, windowWidth, windowHeight, false,
-                                                   std::move(device));
-    }
-
-    LosableGLDevice* losable = nullptr;
 };
 
 TEST_F(DeviceResetPixelTest, TheLitPictureKeepsItsColoursAfterADeviceLossAndReset)

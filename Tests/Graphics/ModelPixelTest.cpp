@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -134,24 +133,8 @@ TEST_F(ModelPixelTest, TurnedAwayFromTheCameraItsBackFacesAreCulled)
     EXPECT_TRUE(test::Near(picture.At(40, 32), {0, 0, 0}, Tolerance));
 }
 
-// A device that can be told it was lost, as a lost window would tell it.
-class LosableGLDevice : public GLDevice
+class ModelResetPixelTest : public test::LosableDeviceFixture<ModelPixelTest>
 {
-public:
-    void Lose() { SetCooperativeLevel(DeviceResult::DeviceNotReset); }
-};
-
-class ModelResetPixelTest : public ModelPixelTest
-{
-protected:
-    std::unique_ptr<D3DGraphicsDevice> MakeDevice() override
-    {
-        auto device = std::make_unique<LosableGLDevice>();
-        losable = device.get();
-        return std::make_unique<D3DGraphicsDevice>(window, false, windowWidth, windowHeight, false, std::move(device));
-    }
-
-    LosableGLDevice* losable = nullptr;
 };
 
 // The device remembers what it last sent; a reset, which unbinds everything
@@ -164,7 +147,9 @@ TEST_F(ModelResetPixelTest, AfterADeviceLossAndResetTheSamePictureIsDrawn)
     world.Translation(Vector3(0, 0, 4));
     const Picture before = Draw(world);
     ASSERT_TRUE(test::Near(before.At(40, 27), {0, 0xFF, 0}, Tolerance)) << "drawn at all";
+    // Lost, then ready to be reset, as a lost window's device becomes.
     losable->Lose();
+    losable->AllowReset();
     const Picture after = Draw(world);
     int differing = 0;
     for (int y = 0; y < Size; ++y)

@@ -506,13 +506,8 @@ protected:
     {
         CharacterWorld::SetUp();
         // No world and no player: the entities the rows are given.
-        for (const auto& [name, type] : {std::pair{"statue", "Actor"}, {"guard", "NPC"}, {"chest", "InteractionEntity"},
-                                         {"crate", "RenderableEntity"}})
-        {
-            Entity* entity = entities->Create(name, type);
-            ASSERT_NE(entity, nullptr) << name;
-            Global(name).SetInt(VariableType::Int, entity->GetHandle());
-        }
+        GlobalEntities(
+            {{"statue", "Actor"}, {"guard", "NPC"}, {"chest", "InteractionEntity"}, {"crate", "RenderableEntity"}});
     }
 };
 

@@ -633,12 +633,7 @@ protected:
         EntityWorld::SetUp();
         ASSERT_TRUE(definitions->Load("defs")) << LogText();
         // The handles of the kinds a script cannot make by itself.
-        Entity* plainCamera = entities->Create("plainCamera", "Camera");
-        Entity* light = entities->Create("light", "Light");
-        ASSERT_NE(plainCamera, nullptr);
-        ASSERT_NE(light, nullptr);
-        Global("plainCamera").SetInt(VariableType::Int, plainCamera->GetHandle());
-        Global("light").SetInt(VariableType::Int, light->GetHandle());
+        GlobalEntities({{"plainCamera", "Camera"}, {"light", "Light"}});
         Global("definition").SetInt(VariableType::Int, definitions->Get("WithBox")->GetHandle());
         std::vector<String> scriptFiles = {"ZelScripts/abuse.zelscript"};
         ASSERT_TRUE(ZelScriptWorldLoader::Load(scriptFiles)) << LogText();

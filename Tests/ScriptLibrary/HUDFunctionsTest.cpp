@@ -419,13 +419,7 @@ protected:
     void SetUp() override
     {
         HUDWorld::SetUp();
-        for (const auto& [name, type] : {std::pair{"statue", "Actor"}, {"chest", "InteractionEntity"},
-                                         {"crate", "RenderableEntity"}})
-        {
-            Entity* entity = entities->Create(name, type);
-            ASSERT_NE(entity, nullptr) << name;
-            Global(name).SetInt(VariableType::Int, entity->GetHandle());
-        }
+        GlobalEntities({{"statue", "Actor"}, {"chest", "InteractionEntity"}, {"crate", "RenderableEntity"}});
     }
 };
 

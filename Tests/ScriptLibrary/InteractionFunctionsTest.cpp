@@ -377,10 +377,7 @@ protected:
     {
         InteractionWorld::SetUp();
         const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        running = new World("w");
-        stack->Push(running);
-        ASSERT_TRUE(running->Create()) << LogText().substr(before);
+        ASSERT_TRUE(PushWorld()) << LogText().substr(before);
         for (const char* name : {"Sign", "Guard", "floor"})
         {
             Entity* entity = entities->Get(name);

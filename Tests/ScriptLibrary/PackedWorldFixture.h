@@ -63,6 +63,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmar::test
@@ -199,6 +200,18 @@ protected:
         Variable* variable = globals->Create(name, "Variable");
         variable->Bind(VariableType::Int, nullptr);
         return *variable;
+    }
+
+    // Entities of the names and types, each in an int global of its name
+    // where the scripts find it (abuse rows' targets).
+    void GlobalEntities(std::initializer_list<std::pair<const char*, const char*>> named)
+    {
+        for (const auto& [name, type] : named)
+        {
+            Entity* entity = entities->Create(name, type);
+            ASSERT_NE(entity, nullptr) << name;
+            Global(name).SetInt(VariableType::Int, entity->GetHandle());
+        }
     }
 
     // Creates the world (by default "w") and runs frames until its root's
@@ -368,16 +381,23 @@ protected:
         PackedSceneFixture::TearDown();
     }
 
+    // Pushes "w" on a new world stack as the running world and creates it;
+    // whether it was created.
+    bool PushWorld()
+    {
+        stack = std::make_unique<WorldManager>(nullptr);
+        running = new World("w");
+        stack->Push(running);
+        return running->Create();
+    }
+
     // Creates "w" on the stack and runs frames until its main script stops;
     // beforeFrame (frame from 0) runs before each frame's poll.
     std::vector<std::string> RunOnStack(std::initializer_list<const char*> prefixes, int frames,
                                         const std::function<void(int)>& beforeFrame = nullptr)
     {
         const size_t before = LogText().size();
-        stack = std::make_unique<WorldManager>(nullptr);
-        running = new World("w");
-        stack->Push(running);
-        EXPECT_TRUE(running->Create()) << LogText().substr(before);
+        EXPECT_TRUE(PushWorld()) << LogText().substr(before);
         const ZelScriptProcessor* main =
             running->GetRoot() != nullptr ? running->GetRoot()->GetScriptProcessor() : nullptr;
         for (int frame = 0; frame < frames && main != nullptr && !main->IsStopped(); ++frame)

@@ -8,7 +8,6 @@
 #include "Foundation/StringContainer.h"
 #include "Foundation/VariableContainer.h"
 #include "Foundation/WideString.h"
-#include "Graphics/FontFile.h"
 #include "Graphics/GraphicsTestFixture.h"
 #include "Graphics/ImageFileWriters.h"
 #include "Graphics/Material.h"
@@ -61,14 +60,15 @@ std::vector<uint8_t> Bank(const std::string& lines)
     return bytes;
 }
 
-class SceneGraph2DFileTest : public test::GraphicsTest
+// The text fixture's device, renderer and test font, with the containers a
+// world's 2D scene graph loads into.
+class SceneGraph2DFileTest : public test::TextTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartDevice(true, 640, 480));
+        TextTest::SetUp();
         globals = std::make_unique<VariableContainer>();
-        text = std::make_unique<TextRenderer>();
         entities = std::make_unique<Entity2DContainer>();
         sprites = std::make_unique<Sprite2DContainer>();
         definitions = std::make_unique<DialogBoxDefinitionContainer>();
@@ -77,8 +77,6 @@ protected:
         RegisterScriptResourceReleasers(*scripts);
         world = std::make_unique<World>("w");
 
-        test::WriteBytes("Fonts/Test.font", FontFile::Write(test::TestFontData()));
-        test::WriteBytes("Fonts/Test.dds", test::WriteDDS(test::WhiteImage(8), test::DDSFourCC('D', 'X', 'T', '5')));
         test::WriteBytes("Textures/quad.tga", test::WriteTGA(test::QuadrantImage(64, 32), false, false, false));
         test::WriteBytes("Textures/lit.tga", test::WriteTGA(test::QuadrantImage(16, 16), false, false, false));
         test::WriteBytes("Strings/bank.txt", Bank("\"Greeting\" \"Hello\"\n"));
@@ -98,7 +96,7 @@ protected:
         scripts->ReleaseResources();
         scripts.reset();
         strings.reset();
-        text.reset();
+        TextTest::TearDown();
         globals.reset();
     }
 
@@ -115,7 +113,6 @@ protected:
     }
 
     std::unique_ptr<VariableContainer> globals;
-    std::unique_ptr<TextRenderer> text;
     std::unique_ptr<Entity2DContainer> entities;
     std::unique_ptr<Sprite2DContainer> sprites;
     std::unique_ptr<DialogBoxDefinitionContainer> definitions;

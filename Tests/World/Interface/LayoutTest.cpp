@@ -8,7 +8,6 @@
 
 #include "Foundation/VariableContainer.h"
 #include "Graphics/Font.h"
-#include "Graphics/FontFile.h"
 #include "Graphics/TestFont.h"
 #include "Graphics/TextRenderer.h"
 #include "Script/ZelScriptSystem.h"
@@ -29,24 +28,22 @@ namespace velmar
 namespace
 {
 
-class LayoutTest : public test::GraphicsTest
+// The text fixture's device, renderer and test font, with the containers.
+class LayoutTest : public test::TextTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartDevice(true, 640, 480));
-        text = std::make_unique<TextRenderer>();
+        TextTest::SetUp();
         entities = std::make_unique<Entity2DContainer>();
         layouts = std::make_unique<LayoutContainer>();
-        test::WriteBytes("Fonts/Test.font", FontFile::Write(test::TestFontData()));
-        test::WriteBytes("Fonts/Test.dds", test::WriteDDS(test::WhiteImage(8), test::DDSFourCC('D', 'X', 'T', '5')));
     }
 
     void TearDown() override
     {
         layouts.reset();
         entities.reset();
-        text.reset();
+        TextTest::TearDown();
     }
 
     bool Load(const std::string& fileText, const char* name = "pages")
@@ -55,7 +52,6 @@ protected:
         return layouts->Load(name);
     }
 
-    std::unique_ptr<TextRenderer> text;
     std::unique_ptr<Entity2DContainer> entities;
     std::unique_ptr<LayoutContainer> layouts;
 };
