@@ -28,6 +28,21 @@ struct KeyNameEntry
 
 constexpr int KeyNameCount = 99;
 
+// The keys the player itself answers to (quitting, the HUD, pages, the
+// inventory, text entry), by the same codes.
+namespace KeyCode
+{
+constexpr int Escape = 0x01;
+constexpr int Backspace = 0x0E;
+constexpr int Tab = 0x0F;
+constexpr int Return = 0x1C;
+constexpr int A = 0x1E;
+constexpr int Space = 0x39;
+constexpr int Left = 0xCB;
+constexpr int Right = 0xCD;
+constexpr int Delete = 0xD3;
+} // namespace KeyCode
+
 // The entries in table order.
 std::span<const KeyNameEntry> GetKeyNameTable();
 

@@ -38,6 +38,19 @@ public:
     Keyboard* GetKeyboard() const { return keyboard.get(); }
     Mouse* GetMouse() const { return mouse.get(); }
 
+    // The process's keyboard and mouse; null while no manager exists or it
+    // is not initialised, as in tools and tests without input.
+    static Keyboard* CurrentKeyboard()
+    {
+        const InputManager* manager = GetInstance();
+        return manager != nullptr ? manager->GetKeyboard() : nullptr;
+    }
+    static Mouse* CurrentMouse()
+    {
+        const InputManager* manager = GetInstance();
+        return manager != nullptr ? manager->GetMouse() : nullptr;
+    }
+
     // Creates the ConsoleVariable mouseSmoothTime (float, "Mouse movement
     // smooth time", bound to the smoothing time, range 0 to 0.5) in the
     // global variable container. Logs an error when there is no container or

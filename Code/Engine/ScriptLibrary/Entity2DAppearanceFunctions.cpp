@@ -279,15 +279,13 @@ constexpr int RightButton = 1;
 
 bool IsButtonHeld(int button)
 {
-    const InputManager* input = InputManager::GetInstance();
-    const Mouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
+    const Mouse* mouse = InputManager::CurrentMouse();
     return mouse != nullptr && mouse->IsButtonDown(button);
 }
 
 bool WasButtonPressed(int button)
 {
-    const InputManager* input = InputManager::GetInstance();
-    const Mouse* mouse = input != nullptr ? input->GetMouse() : nullptr;
+    const Mouse* mouse = InputManager::CurrentMouse();
     return mouse != nullptr && mouse->WasButtonPressed(button);
 }
 

@@ -20,18 +20,6 @@ namespace
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType Float = VariableType::Float;
 
-const Keyboard* GetKeyboard()
-{
-    const InputManager* input = InputManager::GetInstance();
-    return input != nullptr ? input->GetKeyboard() : nullptr;
-}
-
-const Mouse* GetMouse()
-{
-    const InputManager* input = InputManager::GetInstance();
-    return input != nullptr ? input->GetMouse() : nullptr;
-}
-
 int32_t IntAt(ZelScriptProcessor& processor, int32_t k)
 {
     return ZelScriptProcessor::GetIntValue(processor.GetParameter(k));
@@ -45,13 +33,13 @@ void ReturnFlag(ZelScriptProcessor& processor, bool flag)
 // The keyboard's and the mouse's own readers check the range.
 void IsKeyHeld(ZelScriptProcessor& processor)
 {
-    const Keyboard* keyboard = GetKeyboard();
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
     ReturnFlag(processor, keyboard != nullptr && keyboard->IsKeyDown(IntAt(processor, 0)));
 }
 
 void WasKeyPressed(ZelScriptProcessor& processor)
 {
-    const Keyboard* keyboard = GetKeyboard();
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
     ReturnFlag(processor, keyboard != nullptr && keyboard->WasKeyPressed(IntAt(processor, 0)));
 }
 
@@ -63,7 +51,7 @@ void GetMousePosition(ZelScriptProcessor& processor)
     {
         return;
     }
-    const Mouse* mouse = GetMouse();
+    const Mouse* mouse = InputManager::CurrentMouse();
     for (int32_t axis = 0; axis < 2; ++axis)
     {
         position[axis]->SetInt(Float, mouse != nullptr ? mouse->position[axis] : 0);
@@ -77,7 +65,7 @@ void GetMouseMovement(ZelScriptProcessor& processor)
     {
         return;
     }
-    const Mouse* mouse = GetMouse();
+    const Mouse* mouse = InputManager::CurrentMouse();
     float values[2] = {0.0f, 0.0f};
     if (mouse != nullptr)
     {
@@ -89,13 +77,13 @@ void GetMouseMovement(ZelScriptProcessor& processor)
 
 void IsMouseButtonHeld(ZelScriptProcessor& processor)
 {
-    const Mouse* mouse = GetMouse();
+    const Mouse* mouse = InputManager::CurrentMouse();
     ReturnFlag(processor, mouse != nullptr && mouse->IsButtonDown(IntAt(processor, 0)));
 }
 
 void WasMouseButtonPressed(ZelScriptProcessor& processor)
 {
-    const Mouse* mouse = GetMouse();
+    const Mouse* mouse = InputManager::CurrentMouse();
     ReturnFlag(processor, mouse != nullptr && mouse->WasButtonPressed(IntAt(processor, 0)));
 }
 

@@ -3,6 +3,7 @@
 #include "ScriptLibrary/InteractionFunctions.h"
 #include "ScriptLibrary/NativeArguments.h"
 
+#include "Foundation/KeyNames.h"
 #include "Foundation/Variable.h"
 #include "ScriptLibrary/FamilyRows.h"
 #include "ScriptLibrary/HUDFunctions.h"
@@ -27,33 +28,24 @@ using namespace NativeArguments;
 constexpr VariableType Int = VariableType::Int;
 constexpr VariableType None = VariableType::Undefined;
 
-// The action keys by their DirectInput codes: SPACE, RETURN and A.
-constexpr int KeySpace = 0x39;
-constexpr int KeyReturn = 0x1C;
-constexpr int KeyA = 0x1E;
-
-const Keyboard* GetKeyboard()
-{
-    const InputManager* input = InputManager::GetInstance();
-    return input != nullptr ? input->GetKeyboard() : nullptr;
-}
-
 // ---- action keys ----------------------------------------------------------------------
 
 void IsActionButtonHeld(ZelScriptProcessor& processor)
 {
-    const Keyboard* keyboard = GetKeyboard();
-    ReturnFlag(processor, keyboard != nullptr && (keyboard->IsKeyDown(KeySpace) || keyboard->IsKeyDown(KeyReturn) ||
-                                                  keyboard->IsKeyDown(KeyA)));
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
+    ReturnFlag(processor, keyboard != nullptr && (keyboard->IsKeyDown(KeyCode::Space) ||
+                                                  keyboard->IsKeyDown(KeyCode::Return) ||
+                                                  keyboard->IsKeyDown(KeyCode::A)));
 }
 
 // SPACE and RETURN count in the frame they go down, A for as long as it is
 // held: the player has always answered A so, and content may lean on it.
 void WasActionButtonPressed(ZelScriptProcessor& processor)
 {
-    const Keyboard* keyboard = GetKeyboard();
-    ReturnFlag(processor, keyboard != nullptr && (keyboard->WasKeyPressed(KeySpace) ||
-                                                  keyboard->WasKeyPressed(KeyReturn) || keyboard->IsKeyDown(KeyA)));
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
+    ReturnFlag(processor, keyboard != nullptr && (keyboard->WasKeyPressed(KeyCode::Space) ||
+                                                  keyboard->WasKeyPressed(KeyCode::Return) ||
+                                                  keyboard->IsKeyDown(KeyCode::A)));
 }
 
 // ---- player control -------------------------------------------------------------------

@@ -14,6 +14,7 @@
 // stops, so a running interaction always shows a page.
 #include "World/Interaction.h"
 
+#include "Foundation/KeyNames.h"
 #include "Foundation/LogFile.h"
 #include "Foundation/QuitOnEscape.h"
 #include "Platform/InputManager.h"
@@ -36,18 +37,6 @@ namespace velmar
 {
 namespace
 {
-
-constexpr int EscapeKey = 0x01;
-constexpr int BackspaceKey = 0x0E;
-constexpr int EnterKey = 0x1C;
-constexpr int AKey = 0x1E;
-constexpr int SpaceKey = 0x39;
-
-Keyboard* CurrentKeyboard()
-{
-    InputManager* input = InputManager::GetInstance();
-    return input != nullptr ? input->GetKeyboard() : nullptr;
-}
 
 // Pressed this frame; a tested key is taken, so nothing later this frame
 // sees it.
@@ -725,9 +714,9 @@ bool Interaction::Update(float dt)
         return true;
     }
 
-    if (Keyboard* keyboard = CurrentKeyboard())
+    if (Keyboard* keyboard = InputManager::CurrentKeyboard())
     {
-        if (stopEnabled && TakePressed(*keyboard, EscapeKey))
+        if (stopEnabled && TakePressed(*keyboard, KeyCode::Escape))
         {
             Stop(true);
             return true;
@@ -735,19 +724,19 @@ bool Interaction::Update(float dt)
         WindowEntity2D* current = GetCurrentWindow();
         if (current != nullptr && current->IsInteractive())
         {
-            if (closeEnabled && TakePressed(*keyboard, EscapeKey))
+            if (closeEnabled && TakePressed(*keyboard, KeyCode::Escape))
             {
                 closeCurrent();
                 return true;
             }
-            if (backEnabled && !keyboard->shift && TakePressed(*keyboard, BackspaceKey))
+            if (backEnabled && !keyboard->shift && TakePressed(*keyboard, KeyCode::Backspace))
             {
                 Navigate(nullptr, false);
                 return true;
             }
             // A, like the HUD's action keys, counts while it is held.
-            if (nextEnabled && (TakePressed(*keyboard, SpaceKey) || TakePressed(*keyboard, EnterKey) ||
-                                keyboard->IsKeyDown(AKey)))
+            if (nextEnabled && (TakePressed(*keyboard, KeyCode::Space) || TakePressed(*keyboard, KeyCode::Return) ||
+                                keyboard->IsKeyDown(KeyCode::A)))
             {
                 Navigate(nullptr, true);
                 return true;

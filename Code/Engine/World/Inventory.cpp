@@ -2,6 +2,7 @@
 // Inventory.h).
 #include "World/Inventory.h"
 
+#include "Foundation/KeyNames.h"
 #include "Foundation/LogFile.h"
 #include "Foundation/QuitOnEscape.h"
 #include "Foundation/WideString.h"
@@ -27,7 +28,6 @@ namespace
 {
 
 constexpr const char* CreateOperation = "Inventory::Create()";
-constexpr int EscapeKey = 0x01;
 
 struct PartEntry
 {
@@ -216,13 +216,12 @@ void Inventory::ClampIndices()
 void Inventory::UpdateInput()
 {
     bool escape = false;
-    InputManager* inputs = InputManager::GetInstance();
-    if (Keyboard* keyboard = inputs != nullptr ? inputs->GetKeyboard() : nullptr)
+    if (Keyboard* keyboard = InputManager::CurrentKeyboard())
     {
         // Consumed, so that the engine's quit test and the scripts later in
         // this frame do not see the Escape that closed the inventory.
-        escape = keyboard->WasKeyPressed(EscapeKey);
-        keyboard->pressed[EscapeKey] = 0;
+        escape = keyboard->WasKeyPressed(KeyCode::Escape);
+        keyboard->pressed[KeyCode::Escape] = 0;
     }
     if (escape || Box(CloseButton)->IsClicked())
     {

@@ -142,8 +142,7 @@ void Player::Initialise()
 
 uint8_t Player::ReadKeys() const
 {
-    InputManager* inputs = InputManager::GetInstance();
-    const Keyboard* keyboard = inputs != nullptr ? inputs->GetKeyboard() : nullptr;
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
     if (keyboard == nullptr)
     {
         return 0;

@@ -21,12 +21,6 @@ namespace
 
 constexpr const char* CreateOperation = "PlayerHUD::Create()";
 
-const Keyboard* FrameKeyboard()
-{
-    InputManager* inputs = InputManager::GetInstance();
-    return inputs != nullptr ? inputs->GetKeyboard() : nullptr;
-}
-
 // One button's window from its block of the HUD's scene; null after a
 // logged error.
 WindowEntity2D* LoadButtonWindow(const char* windowName, const String& scene, const char* block, bool loadResources,
@@ -135,7 +129,7 @@ bool PlayerHUD::IsActionButtonPressed() const
     {
         return true;
     }
-    const Keyboard* keyboard = FrameKeyboard();
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
     return keyboard != nullptr &&
            (keyboard->WasKeyPressed(SpaceKey) || keyboard->WasKeyPressed(ReturnKey) || keyboard->IsKeyDown(AKey));
 }
@@ -173,7 +167,7 @@ void PlayerHUD::Update(float /*dt*/)
 void PlayerHUD::UpdateButtons()
 {
     Entity* candidate = player->GetNearestCandidate();
-    const Keyboard* keyboard = FrameKeyboard();
+    const Keyboard* keyboard = InputManager::CurrentKeyboard();
     const bool inventoryAsked = (inventoryButton != nullptr && inventoryButton->IsClicked()) ||
                                 (keyboard != nullptr && keyboard->WasKeyPressed(TabKey));
     // Only an inventory with a window can be opened here: one without could

@@ -22,6 +22,8 @@
 // its turn done.
 #pragma once
 
+#include "Foundation/KeyNames.h"
+
 namespace velmar
 {
 
@@ -32,10 +34,10 @@ class WindowEntity2D;
 class PlayerHUD
 {
 public:
-    static constexpr int TabKey = 0x0F;
-    static constexpr int SpaceKey = 0x39;
-    static constexpr int ReturnKey = 0x1C;
-    static constexpr int AKey = 0x1E;
+    static constexpr int TabKey = KeyCode::Tab;
+    static constexpr int SpaceKey = KeyCode::Space;
+    static constexpr int ReturnKey = KeyCode::Return;
+    static constexpr int AKey = KeyCode::A;
 
     PlayerHUD() = default;
     // Gives both windows back.

@@ -1,6 +1,7 @@
 // TextEntryLine: one frame of typing at a time. See TextEntryLine.h.
 #include "World/TextEntryLine.h"
 
+#include "Foundation/KeyNames.h"
 #include "Platform/InputManager.h"
 #include "Platform/Keyboard.h"
 
@@ -9,14 +10,6 @@ namespace velmar
 
 namespace
 {
-
-// DirectInput codes of the editing keys.
-constexpr int KeyEscape = 0x01;
-constexpr int KeyBackspace = 0x0E;
-constexpr int KeyReturn = 0x1C;
-constexpr int KeyLeft = 0xCB;
-constexpr int KeyRight = 0xCD;
-constexpr int KeyDelete = 0xD3;
 
 // Later readers of this frame no longer see the key pressed.
 void Consume(Keyboard& keyboard, int code)
@@ -102,36 +95,35 @@ void TextEntryLine::SetMaximumLength(uint32_t maximum)
 
 bool TextEntryLine::Update()
 {
-    InputManager* input = InputManager::GetInstance();
-    Keyboard* keyboard = input != nullptr ? input->GetKeyboard() : nullptr;
+    Keyboard* keyboard = InputManager::CurrentKeyboard();
     return keyboard != nullptr && Update(*keyboard);
 }
 
 bool TextEntryLine::Update(Keyboard& keyboard)
 {
     cancelled = false;
-    if (keyboard.WasKeyPressed(KeyEscape))
+    if (keyboard.WasKeyPressed(KeyCode::Escape))
     {
         cancelled = true;
         return true;
     }
-    if (keyboard.WasKeyPressed(KeyReturn))
+    if (keyboard.WasKeyPressed(KeyCode::Return))
     {
-        Consume(keyboard, KeyReturn);
+        Consume(keyboard, KeyCode::Return);
         return true;
     }
-    if (keyboard.WasKeyPressed(KeyLeft))
+    if (keyboard.WasKeyPressed(KeyCode::Left))
     {
-        Consume(keyboard, KeyLeft);
+        Consume(keyboard, KeyCode::Left);
         if (cursor > 0)
         {
             --cursor;
         }
         return false;
     }
-    if (keyboard.WasKeyPressed(KeyRight))
+    if (keyboard.WasKeyPressed(KeyCode::Right))
     {
-        Consume(keyboard, KeyRight);
+        Consume(keyboard, KeyCode::Right);
         if (cursor < Length())
         {
             ++cursor;
@@ -156,11 +148,11 @@ bool TextEntryLine::Update(Keyboard& keyboard)
 
     if (!IsEmpty())
     {
-        if (keyboard.WasKeyPressed(KeyBackspace))
+        if (keyboard.WasKeyPressed(KeyCode::Backspace))
         {
             DeleteBeforeCursor();
         }
-        else if (keyboard.WasKeyPressed(KeyDelete))
+        else if (keyboard.WasKeyPressed(KeyCode::Delete))
         {
             DeleteAtCursor();
         }

@@ -62,7 +62,6 @@ namespace
 const char* const ConfigFileName = "config.cfg";
 const char* const RunLogName = "Run.log";
 const char* const DefaultFontName = "Courier New_8";
-constexpr int EscapeKey = 0x01;
 
 CodeSection* MakeWorld(const String& name)
 {
@@ -493,7 +492,7 @@ bool Engine::UpdateServices(float dt)
     FillFrameInput();
 
     const Keyboard* keyboard = inputManager != nullptr ? inputManager->GetKeyboard() : nullptr;
-    return keyboard != nullptr && keyboard->WasKeyPressed(EscapeKey) && velmar::GetQuitOnEscape();
+    return keyboard != nullptr && keyboard->WasKeyPressed(KeyCode::Escape) && velmar::GetQuitOnEscape();
 }
 
 void Engine::FillFrameInput()
