@@ -52,6 +52,9 @@ public:
     bool AreStrings(int first, int last) const;
 
     bool GetBool(int i) const;
+    // A switch of the definition files: a keyword alone, or followed by
+    // anything but a number, switches on; a number switches on unless 0.
+    bool GetSwitch(int i) const { return !IsNumber(i) || GetBool(i); }
     // Truncated toward zero; numbers beyond the int range saturate.
     int GetInt(int i) const;
     float GetFloat(int i) const;

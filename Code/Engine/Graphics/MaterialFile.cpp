@@ -88,12 +88,6 @@ bool ReadWord(const ScriptNode& line, int i, const WordTable& table, int& index)
     return true;
 }
 
-// On unless the first value is the number 0.
-bool ReadSwitch(const ScriptNode& line)
-{
-    return !line.IsNumber(1) || line.GetBool(1);
-}
-
 // A colour read like the others, then clamped and packed for the device.
 uint32_t ReadPackedColour(const ScriptNode& line)
 {
@@ -223,12 +217,12 @@ void ReadVideoFile(StaticMaterial& material, const ScriptNode& line)
 
 void ReadVertexColour(StaticMaterial& material, const ScriptNode& line)
 {
-    material.SetFlag(StaticMaterial::FlagVertexColour, ReadSwitch(line));
+    material.SetFlag(StaticMaterial::FlagVertexColour, line.GetSwitch(1));
 }
 
 void ReadLit(StaticMaterial& material, const ScriptNode& line)
 {
-    material.SetFlag(StaticMaterial::FlagLit, ReadSwitch(line));
+    material.SetFlag(StaticMaterial::FlagLit, line.GetSwitch(1));
 }
 
 void ReadVertexShader(StaticMaterial& material, const ScriptNode& line)
@@ -365,7 +359,7 @@ void ReadTransparency(StaticMaterial& material, const ScriptNode& line)
 
 void ReadCollision(StaticMaterial& material, const ScriptNode& line)
 {
-    material.SetFlag(StaticMaterial::FlagCollision, ReadSwitch(line));
+    material.SetFlag(StaticMaterial::FlagCollision, line.GetSwitch(1));
 }
 
 void ReadFog(StaticMaterial& material, const ScriptNode& line)

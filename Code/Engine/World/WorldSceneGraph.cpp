@@ -89,12 +89,6 @@ bool AppliesTo(Applies applies, const Entity& entity)
     return false;
 }
 
-// An optional flag argument: on without a number, or with one that is not 0.
-bool FlagArgument(const ScriptNode& line)
-{
-    return !line.IsNumber(1) || line.GetBool(1);
-}
-
 const char* NameText(const Entity& entity)
 {
     return entity.GetName().GetText();
@@ -194,20 +188,20 @@ bool ReadDefinition(const ScriptNode& line, Entity& entity)
 
 bool ReadActive(const ScriptNode& line, Entity& entity)
 {
-    entity.SetActive(FlagArgument(line));
+    entity.SetActive(line.GetSwitch(1));
     return true;
 }
 
 bool ReadRender(const ScriptNode& line, Entity& entity)
 {
-    static_cast<RenderableEntity&>(entity).SetRenderFlag(RenderableEntity::RenderFlagRender, FlagArgument(line));
+    static_cast<RenderableEntity&>(entity).SetRenderFlag(RenderableEntity::RenderFlagRender, line.GetSwitch(1));
     return true;
 }
 
 bool ReadRenderIndividual(const ScriptNode& line, Entity& entity)
 {
     static_cast<RenderableEntity&>(entity).SetRenderFlag(RenderableEntity::RenderFlagRenderIndividual,
-                                                         FlagArgument(line));
+                                                         line.GetSwitch(1));
     return true;
 }
 
@@ -282,7 +276,7 @@ bool ReadGeometry(const ScriptNode& line, Entity& entity)
 
 bool ReadMainLit(const ScriptNode& line, Entity& entity)
 {
-    static_cast<RenderableEntity&>(entity).SetRenderFlag(RenderableEntity::RenderFlagMainLit, FlagArgument(line));
+    static_cast<RenderableEntity&>(entity).SetRenderFlag(RenderableEntity::RenderFlagMainLit, line.GetSwitch(1));
     return true;
 }
 
@@ -307,7 +301,7 @@ bool ReadType(const ScriptNode& line, Entity& entity)
 
 bool ReadMain(const ScriptNode& line, Entity& entity)
 {
-    static_cast<Light&>(entity).main = FlagArgument(line);
+    static_cast<Light&>(entity).main = line.GetSwitch(1);
     return true;
 }
 
@@ -436,7 +430,7 @@ bool ReadInteraction(const ScriptNode& line, Entity& entity)
 
 bool ReadStatic(const ScriptNode& line, Entity& entity)
 {
-    entity.isStatic = FlagArgument(line);
+    entity.isStatic = line.GetSwitch(1);
     return true;
 }
 

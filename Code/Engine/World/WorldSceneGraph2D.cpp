@@ -63,12 +63,6 @@ int LineNumber(const ScriptNode& line)
     return line.GetLine() + 1;
 }
 
-// An optional flag argument: on without a number, or with one that is not 0.
-bool FlagArgument(const ScriptNode& line)
-{
-    return !line.IsNumber(1) || line.GetBool(1);
-}
-
 // Hands a loaded texture or font to the world-scope list of its kind, or,
 // without a script system, keeps it until the loader is done with it.
 class WorldScope
@@ -208,19 +202,19 @@ ScrollbarController& ControllerOf(Entity2D& entity)
 
 Outcome ReadActive(const ScriptNode& line, Entity2D& entity, WorldScope&)
 {
-    entity.SetActive(FlagArgument(line));
+    entity.SetActive(line.GetSwitch(1));
     return Outcome::Read;
 }
 
 Outcome ReadRender(const ScriptNode& line, Entity2D& entity, WorldScope&)
 {
-    entity.SetRender(FlagArgument(line));
+    entity.SetRender(line.GetSwitch(1));
     return Outcome::Read;
 }
 
 Outcome ReadRenderIndividual(const ScriptNode& line, Entity2D& entity, WorldScope&)
 {
-    entity.SetRenderIndividual(FlagArgument(line));
+    entity.SetRenderIndividual(line.GetSwitch(1));
     return Outcome::Read;
 }
 
@@ -294,7 +288,7 @@ Outcome ReadScale(const ScriptNode& line, Entity2D& entity, WorldScope&)
 
 Outcome ReadShadow(const ScriptNode& line, Entity2D& entity, WorldScope&)
 {
-    static_cast<TextEntity2D&>(entity).SetShadow(FlagArgument(line));
+    static_cast<TextEntity2D&>(entity).SetShadow(line.GetSwitch(1));
     return Outcome::Read;
 }
 
@@ -493,7 +487,7 @@ Outcome ReadDefinition(const ScriptNode& line, Entity2D& entity, WorldScope&)
 
 Outcome ReadOverlayHighlight(const ScriptNode& line, Entity2D& entity, WorldScope&)
 {
-    static_cast<DialogBoxEntity2D&>(entity).SetOverlayHighlight(FlagArgument(line));
+    static_cast<DialogBoxEntity2D&>(entity).SetOverlayHighlight(line.GetSwitch(1));
     return Outcome::Read;
 }
 

@@ -28,12 +28,6 @@ bool IllegalCommand(const char* keyword, const String& path, const ScriptNode& l
     return false;
 }
 
-// An optional flag argument: true unless it is the number 0.
-bool FlagArgument(const ScriptNode& line)
-{
-    return !line.IsNumber(1) || line.GetBool(1);
-}
-
 // One word of a small set, by its value; -1 for none.
 struct WordValue
 {
@@ -206,7 +200,7 @@ bool ReadProperty(const ScriptNode& line, const String& path, LayoutElement& ele
     }
     else if (line.IsKeyword(0, "Shadow"))
     {
-        element.shadow = FlagArgument(line);
+        element.shadow = line.GetSwitch(1);
     }
     else if (line.IsKeyword(0, "Font"))
     {
@@ -243,15 +237,15 @@ bool ReadProperty(const ScriptNode& line, const String& path, LayoutElement& ele
     }
     else if (line.IsKeyword(0, "UpdateVisited"))
     {
-        element.updateVisited = FlagArgument(line);
+        element.updateVisited = line.GetSwitch(1);
     }
     else if (line.IsKeyword(0, "UpdateSelected"))
     {
-        element.updateSelected = FlagArgument(line);
+        element.updateSelected = line.GetSwitch(1);
     }
     else if (line.IsKeyword(0, "OverlayHighlight"))
     {
-        element.overlayHighlight = FlagArgument(line);
+        element.overlayHighlight = line.GetSwitch(1);
     }
     else if (line.IsKeyword(0, "Texture"))
     {
