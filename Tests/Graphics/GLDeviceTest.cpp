@@ -126,6 +126,58 @@ TEST_F(GLPixelTest, ARenderTargetTextureIsClearedToItsColourAndLeavesTheBackBuff
     RenderTargetContainer::GetInstance()->Release(target);
 }
 
+// What the driver says about GLSL that does not build reaches the log under
+// the device's own line, and a pair that does not link draws nothing.
+TEST_F(GLPixelTest, ShadersThatDoNotBuildAreLoggedWithTheDriversWordsAndDrawNothing)
+{
+    const auto driverLineAfter = [this](const std::string& line) {
+        const std::string text = LogText();
+        const size_t at = text.find(line);
+        if (at == std::string::npos)
+        {
+            return std::string();
+        }
+        const size_t start = at + line.size();
+        return text.substr(start, text.find("\r\n", start) - start);
+    };
+
+    DeviceShaderCode broken;
+    broken.source = "#version 330 core\nvoid main()\n{\n    gl_Position = undeclared;\n}\n";
+    DeviceVertexShader refused = DeviceVertexShader::None;
+    EXPECT_NE(gl->CreateVertexShader(broken, refused), DeviceResult::Ok);
+    EXPECT_FALSE(driverLineAfter("Error: GLDevice, a vertex shader does not compile\r\n").empty()) << LogText();
+
+    // Each half compiles; the two disagree on the type of the varying.
+    DeviceShaderCode vertexCode;
+    vertexCode.source = "#version 330 core\nlayout(location = 0) in vec4 inPosition;\nout vec4 qv_colour;\n"
+                        "void main()\n{\n    gl_Position = vec4(inPosition.xyz, 1.0);\n"
+                        "    qv_colour = vec4(1.0);\n}\n";
+    DeviceShaderCode pixelCode;
+    pixelCode.source = "#version 330 core\nin vec3 qv_colour;\nout vec4 colour;\n"
+                       "void main()\n{\n    colour = vec4(qv_colour, 1.0);\n}\n";
+    DeviceVertexShader vertexShader = DeviceVertexShader::None;
+    DevicePixelShader pixelShader = DevicePixelShader::None;
+    ASSERT_EQ(gl->CreateVertexShader(vertexCode, vertexShader), DeviceResult::Ok) << LogText();
+    ASSERT_EQ(gl->CreatePixelShader(pixelCode, pixelShader), DeviceResult::Ok) << LogText();
+
+    backBuffer->SetClearColour(0xFF000000);
+    ASSERT_TRUE(backBuffer->BeginRender());
+    ASSERT_EQ(gl->SetFVF(VertexFVF::XYZ), DeviceResult::Ok);
+    ASSERT_EQ(gl->SetVertexShader(vertexShader), DeviceResult::Ok);
+    ASSERT_EQ(gl->SetPixelShader(pixelShader), DeviceResult::Ok);
+    const float triangle[3][3] = {{-1.0f, -1.0f, 0.5f}, {-1.0f, 3.0f, 0.5f}, {3.0f, -1.0f, 0.5f}};
+    EXPECT_EQ(gl->DrawPrimitiveUP(DevicePrimitive::TriangleList, 1, triangle, sizeof(triangle[0])),
+              DeviceResult::Ok);
+    gl->SetVertexShader(DeviceVertexShader::None);
+    gl->SetPixelShader(DevicePixelShader::None);
+    backBuffer->EndRender();
+    EXPECT_FALSE(driverLineAfter("Error: GLDevice, a vertex and a pixel shader do not link\r\n").empty())
+        << LogText();
+    EXPECT_TRUE(Near(ReadBackBuffer().At(32, 32), {0, 0, 0}, 0));
+    gl->ReleaseVertexShader(vertexShader);
+    gl->ReleasePixelShader(pixelShader);
+}
+
 struct FormatCase
 {
     const char* name;
